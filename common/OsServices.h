@@ -1,0 +1,40 @@
+#ifndef COMMON_OSSERVICES_H_
+#define COMMON_OSSERVICES_H_
+
+#include <string>
+
+namespace zvk {
+
+// The operating-system services the installer logic and the log file use.
+// Each platform has one implementation (OsServices_linux.cc, Mac/OsServices_mac.mm);
+// tests install their own with setOsServices. Every call is safe on any thread.
+class OsServices {
+ public:
+  virtual ~OsServices() = default;
+
+  // The user's home folder, UTF-8, without a trailing "/".
+  virtual std::string homeFolder() = 0;
+  // The per-user application-data folder (Application Support on macOS),
+  // UTF-8, without a trailing "/".
+  virtual std::string applicationDataFolder() = 0;
+  // One note at error priority in the system log, outside the product's own log.
+  virtual void systemLog(const std::string& text) = 0;
+  // Runs a shell command line and reads the first line of its output, at most
+  // max_chars characters (the line end included when it fits). False when the
+  // shell could not be started; an empty line when nothing was printed.
+  virtual bool readFirstOutputLine(const std::string& command, size_t max_chars,
+                                   std::string* line) = 0;
+  // Installs a package file into a target folder with the platform's package
+  // installer and waits for it. The raw status value; 0 means installed.
+  virtual int runPackageInstaller(const std::string& package, const std::string& target) = 0;
+};
+
+// The services in force: the platform's own unless a test replaced them.
+OsServices& osServices();
+// Replaces the services for the whole process; null restores the platform's own.
+// The caller keeps ownership and must restore before destroying its services.
+void setOsServices(OsServices* services);
+
+}  // namespace zvk
+
+#endif  // COMMON_OSSERVICES_H_

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the real-browser harness need.
+# A no-op when everything is already present. Run as root on Debian 12.
+set -euo pipefail
+
+packages=(
+  g++ cmake pkg-config ninja-build
+  libboost-dev libboost-filesystem-dev libboost-thread-dev
+  libutfcpp-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
+  libarchive-dev libx11-dev
+  qtbase5-dev libqt5webkit5-dev xvfb xauth
+  clang libclang-rt-14-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: all packages present"
+  exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}"
