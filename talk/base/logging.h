@@ -25,6 +25,10 @@ enum LoggingSeverity {
 
 enum LogErrorContext { ERRCTX_NONE = 0, ERRCTX_ERRNO = 1 };
 
+// Opens the product's log-file writer on `file_name` for the "file" keyword of
+// the settings; null when the file cannot be opened or made unbuffered.
+StreamInterface* CreateLogFileStream(const char* file_name);
+
 class LogMessage {
  public:
   LogMessage(const char* file, int line, int severity, LogErrorContext err_ctx = ERRCTX_NONE,
