@@ -29,6 +29,10 @@ class OsServices {
   virtual int runPackageInstaller(const std::string& package, const std::string& target) = 0;
 };
 
+// The per-user plug-ins folder below the home folder, with its leading "/":
+// "/Library/Internet Plug-Ins" on macOS, "/.mozilla/plugins" on Linux.
+extern const char kPlugInsSubfolder[];
+
 // The services in force: the platform's own unless a test replaced them.
 OsServices& osServices();
 // Replaces the services for the whole process; null restores the platform's own.

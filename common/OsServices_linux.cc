@@ -1,0 +1,107 @@
+#include "common/OsServices_linux.h"
+
+#include <dlfcn.h>
+#include <pwd.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <syslog.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+extern char** environ;
+
+namespace zvk {
+namespace {
+
+const char kInstallerName[] = "zvk-installer";
+
+std::string withoutTrailingSlash(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+std::string folderOfThisLibrary() {
+  Dl_info info;
+  if (!dladdr(reinterpret_cast<void*>(&folderOfThisLibrary), &info) || !info.dli_fname) return "";
+  std::string file = info.dli_fname;
+  size_t slash = file.rfind('/');
+  return slash == std::string::npos ? "" : file.substr(0, slash);
+}
+
+bool isExecutableFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
+std::string LinuxOsServices::homeFolder() {
+  const char* home = getenv("HOME");
+  if (home && *home) return withoutTrailingSlash(home);
+  struct passwd entry;
+  struct passwd* found = nullptr;
+  std::vector<char> buffer(16384);
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+      found->pw_dir) {
+    return withoutTrailingSlash(found->pw_dir);
+  }
+  return "";
+}
+
+std::string LinuxOsServices::applicationDataFolder() {
+  const char* data = getenv("XDG_DATA_HOME");
+  // Relative values are invalid for this variable and are ignored.
+  if (data && data[0] == '/') return withoutTrailingSlash(data);
+  return homeFolder() + "/.local/share";
+}
+
+void LinuxOsServices::systemLog(const std::string& text) {
+  syslog(LOG_ERR, "%s", text.c_str());
+}
+
+bool LinuxOsServices::readFirstOutputLine(const std::string& command, size_t max_chars,
+                                          std::string* line) {
+  line->clear();
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return false;
+  std::vector<char> buffer(max_chars + 1, '\0');
+  if (fgets(buffer.data(), static_cast<int>(buffer.size()), pipe)) *line = buffer.data();
+  pclose(pipe);
+  return true;
+}
+
+std::string LinuxOsServices::installerProgram() {
+  std::string beside = folderOfThisLibrary() + "/" + kInstallerName;
+  return isExecutableFile(beside) ? beside : kInstallerName;
+}
+
+int LinuxOsServices::runPackageInstaller(const std::string& package, const std::string& target) {
+  const std::string program = installerProgram();
+  std::vector<std::string> args = {program, "-pkg", package, "-target", target};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(&arg[0]);
+  argv.push_back(nullptr);
+
+  pid_t child;
+  int error = posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv.data(), environ);
+  if (error != 0) return 127 << 8;  // what a shell reports for a command it cannot run
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return status;
+}
+
+const char kPlugInsSubfolder[] = "/.mozilla/plugins";
+
+OsServices& platformOsServices() {
+  static LinuxOsServices* services = new LinuxOsServices;
+  return *services;
+}
+
+}  // namespace zvk
