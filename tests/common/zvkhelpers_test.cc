@@ -1,0 +1,137 @@
+#include "common/zvkhelpers.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "talk/base/logging.h"
+#include "tests/common/os_test_support.h"
+#include "tests/talk_base/log_test_support.h"
+
+namespace zvk {
+namespace {
+
+using talk_base::LogMessage;
+using talk_base::testing::MemoryStream;
+using talk_base::testing::MemoryStreamRecord;
+using testing::SandboxOsServices;
+using testing::TempFolder;
+
+// Keeps what the helpers log at info level and above.
+class LogCapture {
+ public:
+  LogCapture() : record_(std::make_shared<MemoryStreamRecord>()) {
+    LogMessage::SetStreamSink(new MemoryStream(record_), talk_base::LS_INFO);
+  }
+  ~LogCapture() { LogMessage::SetStreamSink(nullptr, talk_base::LS_NONE); }
+  std::string text() { return record_->text(); }
+
+ private:
+  std::shared_ptr<MemoryStreamRecord> record_;
+};
+
+TEST(ProductFoldersTest, ComposeFromHomeAndDataFolders) {
+  SandboxOsServices services("/home/ann", "/home/ann/.local/share");
+  struct Case {
+    std::string (*helper)();
+    const char* expected;
+  };
+  const Case cases[] = {
+      {getInternetPlugInsFolder, "/home/ann//.mozilla/plugins"},
+      {getProductFolder, "/home/ann/.local/share/Fenno Lark"},
+      {getBrandFolder, "/home/ann/.local/share/FennoLark"},
+      {getPluginDataFolder, "/home/ann/.local/share/Fenno Lark/zvkinstallplugin"},
+      {getLogsFolder, "/home/ann/.local/share/Fenno Lark/zvkinstallplugin/logs"},
+      {getDownloadsFolder, "/home/ann/.local/share/Fenno Lark/zvkinstallplugin/downloads"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.expected, c.helper());
+}
+
+TEST(ProductFoldersTest, VersionAndQuoting) {
+  EXPECT_STREQ("2.90.525.5", kPluginVersion);
+  EXPECT_EQ("\"/a b/c\"", quotePath("/a b/c"));
+  EXPECT_EQ("\"say \"hi\"\"", quotePath("say \"hi\""));  // inner quotes stay as they are
+  EXPECT_EQ("\"\"", quotePath(""));
+}
+
+TEST(PluginColorTest, FirstNineCharactersDecide) {
+  struct Case {
+    const char* name;
+    int color;
+  };
+  const Case cases[] = {
+      {"zvkplugin", kPluginColorPlain},
+      {"ZVKPLUGIN_1.2.3.4.so", kPluginColorPlain},
+      {"rZvKpLuGiN.plugin", kPluginColorRed},
+      {"rzvkplugiX", kPluginColorRed},  // only nine characters count
+      {"rzvkplugX", kPluginColorInvalid},
+      {"gzvkplugin_2.0.0.1.so", kPluginColorGreen},
+      {"zvkplugi", kPluginColorInvalid},  // eight characters
+      {"", kPluginColorInvalid},
+      {"xzvkplugin", kPluginColorInvalid},
+      {"bzvkplugin", kPluginColorInvalid},
+  };
+  for (const Case& c : cases) {
+    LogCapture log;
+    EXPECT_EQ(c.color, getPluginColor(c.name)) << c.name;
+    const bool logged = log.text().find(std::string("Invalid plugin color ") + c.name + "\n") !=
+                        std::string::npos;
+    EXPECT_EQ(c.color == kPluginColorInvalid, logged) << c.name << ": " << log.text();
+  }
+}
+
+// The master version comes from a real shell pipeline over a sandbox home folder;
+// its name holds a blank so that the quoting is exercised too.
+class MasterVersionTest : public ::testing::Test {
+ protected:
+  MasterVersionTest() : home_("zvk home"), services_(home_.path(), home_.path() + "/data") {}
+  void install(const std::string& name) { home_.touch(".mozilla/plugins/" + name); }
+
+  TempFolder home_;
+  SandboxOsServices services_;
+};
+
+TEST_F(MasterVersionTest, ReadsTheVersionOfTheInstalledBundle) {
+  install("zvkplugin_1.2.3.4.so");
+  install("otherplugin_9.9.9.9.so");
+  LogCapture log;
+  EXPECT_EQ("1.2.3.4\n", findMasterPluginVersion());
+  EXPECT_NE(std::string::npos, log.text().find("Command is ls \"" + home_.path() +
+                                                "//.mozilla/plugins\"| grep -i zvkplugin | cut -d '_' "
+                                                "-f2 | cut -d '.' -f1-4\n"));
+  EXPECT_NE(std::string::npos, log.text().find("Master plugin version is 1.2.3.4\n"));
+}
+
+TEST_F(MasterVersionTest, NothingInstalledGivesEmptyVersionWithoutVersionLine) {
+  install("otherplugin_9.9.9.9.so");
+  LogCapture log;
+  EXPECT_EQ("", findMasterPluginVersion());
+  EXPECT_EQ(std::string::npos, log.text().find("Master plugin version is "));
+}
+
+TEST_F(MasterVersionTest, MissingPluginsFolderGivesEmptyVersion) {
+  EXPECT_EQ("", findMasterPluginVersion());
+}
+
+TEST_F(MasterVersionTest, NameWithoutUnderscoreGivesItsFirstFourFields) {
+  install("zvkplugin.a.b.c.d.e");
+  EXPECT_EQ("zvkplugin.a.b.c\n", findMasterPluginVersion());
+}
+
+TEST_F(MasterVersionTest, FirstBundleInListingOrderWins) {
+  install("zvkplugin_1.0.0.1.so");
+  install("rzvkplugin_3.0.0.3.so");
+  install("gzvkplugin_2.0.0.2.so");
+  EXPECT_EQ("2.0.0.2\n", findMasterPluginVersion());
+}
+
+TEST_F(MasterVersionTest, LongLineIsCutAtFortyNineCharacters) {
+  const std::string version(60, '7');
+  install("zvkplugin_" + version);
+  EXPECT_EQ(version.substr(0, 49), findMasterPluginVersion());
+}
+
+}  // namespace
+}  // namespace zvk
