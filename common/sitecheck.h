@@ -1,0 +1,17 @@
+#ifndef COMMON_SITECHECK_H_
+#define COMMON_SITECHECK_H_
+
+#include <string>
+
+namespace zvk {
+
+// Whether a page at this location (or a browser-given origin) may use the
+// plug-in: an http or https URL whose host is one of the vendor domains or a
+// subdomain of one, compared without regard to case, with or without a port.
+// A location holding a vendor domain followed by "." anywhere is refused.
+// No side effects; any thread.
+bool isSiteAllowed(const std::string& location);
+
+}  // namespace zvk
+
+#endif  // COMMON_SITECHECK_H_
