@@ -1,0 +1,185 @@
+#include "tools/installer/PackageInstaller.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <boost/filesystem.hpp>
+#include <gtest/gtest.h>
+
+#include "tests/tools/package_builder.h"
+
+namespace fs = boost::filesystem;
+
+namespace zvk {
+namespace installer {
+namespace {
+
+using testing::PackageEntry;
+using testing::writePackage;
+
+std::string readFile(const fs::path& file) {
+  std::ifstream in(file.string());
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class PackageInstallerTest : public ::testing::Test {
+ protected:
+  PackageInstallerTest()
+      : root_(fs::temp_directory_path() / fs::unique_path("zvk-installer-%%%%-%%%%")),
+        package_((root_ / "package.tgz").string()),
+        target_((root_ / "home/.mozilla/plugins").string()) {
+    fs::create_directories(root_);
+  }
+  ~PackageInstallerTest() override { fs::remove_all(root_); }
+
+  // The names directly in the target folder.
+  std::set<std::string> targetNames() const {
+    std::set<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(target_)) {
+      names.insert(e.path().filename().string());
+    }
+    return names;
+  }
+
+  void placeInTarget(const std::string& relative, const std::string& content) const {
+    fs::path file = fs::path(target_) / relative;
+    fs::create_directories(file.parent_path());
+    std::ofstream(file.string()) << content;
+  }
+
+  fs::path root_;
+  std::string package_;
+  std::string target_;
+};
+
+TEST_F(PackageInstallerTest, InstallsFilesFoldersAndLinksIntoANewTarget) {
+  writePackage(package_, {
+      {PackageEntry::kFile, "zvkplugin_2.91.0.7.so", "binary"},
+      {PackageEntry::kFolder, "./Bundle.plugin/", ""},
+      {PackageEntry::kFile, "Bundle.plugin/Versions/A/Lib", "lib"},
+      {PackageEntry::kLink, "Bundle.plugin/Versions/Current", "A"},
+      {PackageEntry::kLink, "Bundle.plugin/Lib", "Versions/Current/Lib"},
+  });
+  std::string error;
+  ASSERT_TRUE(installPackage(package_, target_, &error)) << error;
+  EXPECT_EQ((std::set<std::string>{"zvkplugin_2.91.0.7.so", "Bundle.plugin"}), targetNames());
+  EXPECT_EQ("binary", readFile(fs::path(target_) / "zvkplugin_2.91.0.7.so"));
+  EXPECT_EQ("lib", readFile(fs::path(target_) / "Bundle.plugin/Lib"));
+}
+
+TEST_F(PackageInstallerTest, ReplacesEntriesOfTheSameNameAndKeepsOthers) {
+  placeInTarget("zvkplugin.plugin/old", "old");
+  placeInTarget("other.so", "other");
+  writePackage(package_, {{PackageEntry::kFile, "zvkplugin.plugin/new", "new"}});
+  std::string error;
+  ASSERT_TRUE(installPackage(package_, target_, &error)) << error;
+  EXPECT_EQ((std::set<std::string>{"zvkplugin.plugin", "other.so"}), targetNames());
+  EXPECT_FALSE(fs::exists(fs::path(target_) / "zvkplugin.plugin/old"));
+  EXPECT_EQ("new", readFile(fs::path(target_) / "zvkplugin.plugin/new"));
+  EXPECT_EQ("other", readFile(fs::path(target_) / "other.so"));
+}
+
+// Each refused package leaves the target exactly as it was.
+TEST_F(PackageInstallerTest, RefusesPackagesThatCouldLeaveTheTarget) {
+  struct Case {
+    const char* what;
+    std::vector<PackageEntry> entries;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"absolute path", {{PackageEntry::kFile, "/tmp/zvk-evil", "x"}}, "absolute path"},
+      {"dot-dot", {{PackageEntry::kFile, "../evil", "x"}}, "leaves the target"},
+      {"inner dot-dot", {{PackageEntry::kFile, "a/../../evil", "x"}}, "leaves the target"},
+      {"absolute link", {{PackageEntry::kLink, "l", "/etc"}}, "link leaves the target"},
+      {"upward link", {{PackageEntry::kLink, "l", "a/../.."}}, "link leaves the target"},
+      {"write through a link",
+       {{PackageEntry::kFolder, "d", ""}, {PackageEntry::kLink, "l", "d"}, {PackageEntry::kFile, "l/x", "x"}},
+       "non-folder"},
+      {"hard link", {{PackageEntry::kFile, "a", "x"}, {PackageEntry::kHardLink, "b", "a"}}, "hard links"},
+      {"special file", {{PackageEntry::kFifo, "pipe", ""}}, "special files"},
+      {"same file twice", {{PackageEntry::kFile, "a", "1"}, {PackageEntry::kFile, "a", "2"}}, "cannot write"},
+      {"empty package", {}, "holds no files"},
+      {"bad file after good ones",
+       {{PackageEntry::kFile, "keep.so", "new"}, {PackageEntry::kFile, "/abs", "x"}}, "absolute path"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(target_);
+    placeInTarget("keep.so", "kept");
+    writePackage(package_, c.entries);
+    std::string error;
+    EXPECT_FALSE(installPackage(package_, target_, &error));
+    EXPECT_NE(std::string::npos, error.find(c.reason)) << error;
+    EXPECT_EQ(std::set<std::string>{"keep.so"}, targetNames());
+    EXPECT_EQ("kept", readFile(fs::path(target_) / "keep.so"));
+  }
+  EXPECT_FALSE(fs::exists("/tmp/zvk-evil"));
+  EXPECT_FALSE(fs::exists(root_ / "home/.mozilla/evil"));
+}
+
+TEST_F(PackageInstallerTest, DamagedOrMissingPackagesInstallNothing) {
+  std::vector<PackageEntry> big = {{PackageEntry::kFile, "zvkplugin_1.so", std::string(300000, 'z')}};
+  for (int i = 0; i < 50; ++i) big.push_back({PackageEntry::kFile, "f" + std::to_string(i), std::to_string(rand())});
+  writePackage(package_, big);
+  const std::string whole = readFile(package_);
+
+  struct Case {
+    const char* what;
+    std::string bytes;  // empty: no package file at all
+  };
+  const Case cases[] = {
+      {"cut in half", whole.substr(0, whole.size() / 2)},
+      {"cut near the end", whole.substr(0, whole.size() - 40)},
+      {"not an archive", "this is not a package\n"},
+      {"missing", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(target_);
+    placeInTarget("keep.so", "kept");
+    fs::remove(package_);
+    if (!c.bytes.empty()) std::ofstream(package_) << c.bytes;
+    std::string error;
+    EXPECT_FALSE(installPackage(package_, target_, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(std::set<std::string>{"keep.so"}, targetNames());
+  }
+}
+
+int runTool(const std::string& arguments, std::string* error_output, const fs::path& scratch) {
+  const std::string stderr_file = (scratch / "stderr").string();
+  const int status = std::system((std::string("'") + ZVK_INSTALLER_PROGRAM + "' " + arguments +
+                                  " 2>'" + stderr_file + "'").c_str());
+  *error_output = readFile(stderr_file);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(PackageInstallerTest, CommandLineExitStatus) {
+  writePackage(package_, {{PackageEntry::kFile, "zvkplugin_3.0.0.1.so", "x"}});
+  const std::string pkg = "'" + package_ + "'", target = "'" + target_ + "'";
+  std::string error_output;
+  EXPECT_EQ(0, runTool("-pkg " + pkg + " -target " + target, &error_output, root_));
+  EXPECT_EQ("", error_output);
+  EXPECT_EQ(0, runTool("-target " + target + " -pkg " + pkg, &error_output, root_));
+
+  EXPECT_EQ(2, runTool("-pkg " + pkg, &error_output, root_));
+  EXPECT_EQ("usage: zvk-installer -pkg PACKAGE -target FOLDER\n", error_output);
+  EXPECT_EQ(2, runTool("-pkg " + pkg + " -dest " + target, &error_output, root_));
+
+  EXPECT_EQ(1, runTool("-pkg '" + (root_ / "none.tgz").string() + "' -target " + target, &error_output, root_));
+  EXPECT_EQ(0u, error_output.find("zvk-installer: cannot read package ")) << error_output;
+}
+
+}  // namespace
+}  // namespace installer
+}  // namespace zvk
