@@ -13,6 +13,8 @@
 #include "tools/browser/output.h"
 #include "tools/browser/test_page.h"
 #include "tools/browser/verdict.h"
+#include "tools/httpserver/http_server.h"
+#include "tools/httpserver/rules.h"
 
 using namespace zvk::browser;
 
@@ -23,6 +25,28 @@ void configureEngine(const Options& options) {
   settings->setAttribute(QWebSettings::PluginsEnabled, true);
   settings->setAttribute(QWebSettings::JavascriptEnabled, true);
   if (!options.pluginFolders.isEmpty()) QWebSettings::setPluginSearchPaths(options.pluginFolders);
+}
+
+void logServerLine(const std::string& line) {
+  printLine(Channel::kOut, "server: " + QString::fromStdString(line));
+}
+
+// --serve: the folder's server runs on its own threads inside this process,
+// on a free port, so parallel runs never compete for a port.
+bool startServer(Options* options, std::unique_ptr<zvk::httpserver::HttpServer>* server) {
+  server->reset(new zvk::httpserver::HttpServer(options->serveRoot.toStdString()));
+  std::vector<std::string> rules;
+  for (const QString& rule : options->faults) rules.push_back(rule.toStdString());
+  if (options->logRequests) (*server)->setLog(&logServerLine);
+  std::string error;
+  if (!zvk::httpserver::addFaultRules(rules, server->get(), &error) ||
+      !(*server)->start(0, &error)) {
+    printLine(Channel::kErr, "server: " + QString::fromStdString(error));
+    return false;
+  }
+  options->mapTo = QUrl(QStringLiteral("http://127.0.0.1:%1").arg((*server)->port()));
+  printLine(Channel::kOut, "serving " + options->serveRoot + " at " + options->mapTo.toString());
+  return true;
 }
 
 }  // namespace
@@ -37,6 +61,8 @@ int main(int argc, char** argv) {
   }
   setTimestamps(options.timestamps);
   configureEngine(options);
+  std::unique_ptr<zvk::httpserver::HttpServer> server;
+  if (!options.serveRoot.isEmpty() && !startServer(&options, &server)) return kExitUsage;
 
   // The view and page go before the application object; the page's plug-ins
   // are destroyed with it, while the engine can still run their teardown.
