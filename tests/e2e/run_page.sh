@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
 # Runs zvk-browser on a private virtual X display and exits with its code.
-# usage: run_page.sh BROWSER [browser arguments...]
+# usage: run_page.sh [--expect-exit N] BROWSER [browser arguments...]
+# With --expect-exit, succeeds exactly when the browser exits with N (tests
+# of the tool's own failure paths).
 # Xvfb chooses a free display itself (-displayfd) and says which once it is
 # ready, so parallel runs neither collide nor wait a fixed time.
 set -uo pipefail
+expected=
+if [ "${1:-}" = "--expect-exit" ]; then
+  expected=$2
+  shift 2
+fi
 browser=$1
 shift
 
@@ -31,3 +38,12 @@ fi
 
 mkdir -m 700 "$work/runtime"
 DISPLAY=":$display" XDG_RUNTIME_DIR="$work/runtime" "$browser" "$@"
+status=$?
+if [ -n "$expected" ]; then
+  if [ "$status" != "$expected" ]; then
+    echo "run_page: expected exit $expected, got $status" >&2
+    exit 1
+  fi
+  exit 0
+fi
+exit "$status"
