@@ -51,7 +51,7 @@ bool parseOptions(const QStringList& arguments, Options* options, QString* messa
   const QCommandLineOption serve("serve", "Serve this folder from a server inside the tool, "
                                  "on a free port, and map the vendor domains to it.", "dir");
   const QCommandLineOption fault("fault", "With --serve: fault for one path, "
-                                 "PATH=SPEC (see zvk-httpserver --help).", "rule");
+                                 "PATH=FAULTS (see zvk-httpserver --help).", "rule");
   const QCommandLineOption timeout("timeout", "Seconds to wait for the verdict.", "seconds",
                                    "60");
   const QCommandLineOption size("size", "View size.", "WxH", "800x600");

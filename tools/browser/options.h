@@ -15,7 +15,7 @@ struct Options {
   QStringList domains;
   QUrl mapTo;          // the server the vendor domains go to
   QString serveRoot;   // or: serve this folder from a server inside the tool
-  QStringList faults;  // "PATH=SPEC" rules for that server
+  QStringList faults;  // "PATH=FAULTS" rules for that server
   int timeoutSeconds = 60;
   QSize viewSize{800, 600};
   bool logRequests = false;

@@ -39,10 +39,10 @@ bool parseItem(const std::string& name, const std::string& value, Fault* fault) 
 
 }  // namespace
 
-bool parseFault(const std::string& spec, Fault* fault, std::string* error) {
+bool parseFault(const std::string& text, Fault* fault, std::string* error) {
   Fault parsed;
   std::vector<std::string> items;
-  boost::split(items, spec, boost::is_any_of(","));
+  boost::split(items, text, boost::is_any_of(","));
   for (const std::string& item : items) {
     if (item.empty()) continue;
     const size_t colon = item.find(':');

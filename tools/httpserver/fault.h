@@ -28,7 +28,7 @@ struct Fault {
 };
 
 // False with a reason for an unknown item or a bad number.
-bool parseFault(const std::string& spec, Fault* fault, std::string* error);
+bool parseFault(const std::string& text, Fault* fault, std::string* error);
 
 }  // namespace httpserver
 }  // namespace zvk

@@ -16,11 +16,11 @@ using namespace zvk::httpserver;
 namespace {
 
 const char kUsage[] =
-    "usage: zvk-httpserver --root DIR [--port N] [--fault PATH=SPEC]... [--log]\n"
+    "usage: zvk-httpserver --root DIR [--port N] [--fault PATH=FAULTS]... [--log]\n"
     "\n"
     "Serves DIR on 127.0.0.1 (port 0 or none: a free one). A fault spoils the\n"
     "responses for one URL path; a request can also ask for one itself with the\n"
-    "query parameter fault=SPEC. SPEC is comma-separated items:\n"
+    "query parameter fault=FAULTS. FAULTS is comma-separated items:\n"
     "  status:CODE    answer CODE instead of the file\n"
     "  delay:MS       wait before answering\n"
     "  cut:N          announce the full length, send N body bytes, close\n"

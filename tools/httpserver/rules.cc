@@ -8,7 +8,7 @@ bool addFaultRules(const std::vector<std::string>& rules, HttpServer* server, st
     const size_t equals = rule.find('=');
     Fault fault;
     if (equals == std::string::npos || rule.compare(0, 1, "/") != 0) {
-      *error = "fault rule \"" + rule + "\" is not PATH=SPEC";
+      *error = "fault rule \"" + rule + "\" is not PATH=FAULTS";
       return false;
     }
     if (!parseFault(rule.substr(equals + 1), &fault, error)) return false;

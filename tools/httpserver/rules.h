@@ -9,7 +9,7 @@
 namespace zvk {
 namespace httpserver {
 
-// Adds "PATH=SPEC" fault rules from a command line; false with a reason for
+// Adds "PATH=FAULTS" fault rules from a command line; false with a reason for
 // the first malformed one.
 bool addFaultRules(const std::vector<std::string>& rules, HttpServer* server, std::string* error);
 
