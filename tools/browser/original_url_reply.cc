@@ -37,9 +37,13 @@ OriginalUrlReply::OriginalUrlReply(QNetworkReply* inner, const QNetworkRequest& 
   connect(inner_, &QNetworkReply::finished, this, &OriginalUrlReply::forwardFinished);
   connect(inner_, &QNetworkReply::downloadProgress, this, &QNetworkReply::downloadProgress);
   connect(inner_, &QNetworkReply::uploadProgress, this, &QNetworkReply::uploadProgress);
-  // A reply that is already complete (an immediate local error) still has
-  // to signal, after the caller has had the chance to connect.
-  if (inner_->isFinished()) QTimer::singleShot(0, this, &OriginalUrlReply::forwardFinished);
+  // A reply that is complete already (a synchronous request, an immediate
+  // error) must look complete at once, since a synchronous caller reads it
+  // on return; its signals still come, once the caller has connected.
+  if (inner_->isFinished()) {
+    adoptFinishedState();
+    QTimer::singleShot(0, this, &OriginalUrlReply::forwardFinished);
+  }
 }
 
 void OriginalUrlReply::abort() { inner_->abort(); }
@@ -64,19 +68,30 @@ qint64 OriginalUrlReply::readData(char* data, qint64 maxSize) {
   return read;
 }
 
-void OriginalUrlReply::copyMetaData() {
+void OriginalUrlReply::copyHeadersAndAttributes() {
   for (const QNetworkReply::RawHeaderPair& header : inner_->rawHeaderPairs())
     setRawHeader(header.first, header.second);
   for (QNetworkRequest::Attribute attribute : kCopiedAttributes) {
     const QVariant value = inner_->attribute(attribute);
     if (value.isValid()) setAttribute(attribute, value);
   }
-  metaDataCopied_ = true;
+}
+
+void OriginalUrlReply::copyMetaData() {
+  copyHeadersAndAttributes();
+  metaDataAnnounced_ = true;
   emit metaDataChanged();
 }
 
+void OriginalUrlReply::adoptFinishedState() {
+  copyHeadersAndAttributes();
+  if (inner_->error() != QNetworkReply::NoError && error() == QNetworkReply::NoError)
+    setError(inner_->error(), inner_->errorString());
+  setFinished(true);
+}
+
 void OriginalUrlReply::forwardReadyRead() {
-  if (!metaDataCopied_) copyMetaData();
+  if (!metaDataAnnounced_) copyMetaData();
   emit readyRead();
 }
 
@@ -93,10 +108,11 @@ QT_WARNING_POP
 void OriginalUrlReply::forwardFinished() {
   if (finishedForwarded_) return;
   finishedForwarded_ = true;
-  if (!metaDataCopied_) copyMetaData();
-  if (inner_->error() != QNetworkReply::NoError && error() == QNetworkReply::NoError)
-    setError(inner_->error(), inner_->errorString());
-  setFinished(true);
+  adoptFinishedState();
+  if (!metaDataAnnounced_) {
+    metaDataAnnounced_ = true;
+    emit metaDataChanged();
+  }
   emit readChannelFinished();
   emit finished();
 }

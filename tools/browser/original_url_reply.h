@@ -37,8 +37,12 @@ class OriginalUrlReply : public QNetworkReply {
   void forwardFinished();
 
  private:
+  void copyHeadersAndAttributes();
+  // Headers, attributes, error and the finished flag of the inner reply.
+  void adoptFinishedState();
+
   QNetworkReply* inner_;
-  bool metaDataCopied_ = false;
+  bool metaDataAnnounced_ = false;  // metaDataChanged emitted
   bool finishedForwarded_ = false;
 };
 
