@@ -1,0 +1,92 @@
+// zvk-httpserver: serves a folder on 127.0.0.1 with faults on demand, for
+// tests that need a web server outside the browser tool. Prints
+// "listening on 127.0.0.1:PORT" once ready and runs until SIGINT or SIGTERM.
+
+#include <signal.h>
+#include <stdio.h>
+
+#include <iostream>
+#include <string>
+
+#include "tools/httpserver/http_server.h"
+#include "tools/httpserver/rules.h"
+
+using namespace zvk::httpserver;
+
+namespace {
+
+const char kUsage[] =
+    "usage: zvk-httpserver --root DIR [--port N] [--fault PATH=FAULTS]... [--log]\n"
+    "\n"
+    "Serves DIR on 127.0.0.1 (port 0 or none: a free one). A fault spoils the\n"
+    "responses for one URL path; a request can also ask for one itself with the\n"
+    "query parameter fault=FAULTS. FAULTS is comma-separated items:\n"
+    "  status:CODE    answer CODE instead of the file\n"
+    "  delay:MS       wait before answering\n"
+    "  cut:N          announce the full length, send N body bytes, close\n"
+    "  trickle:N/MS   send the body N bytes at a time, MS apart\n"
+    "  nolength       send no Content-Length (the close ends the body)\n"
+    "e.g. --fault /pkg/a.tgz=delay:200,cut:1000\n";
+
+struct Arguments {
+  std::string root;
+  int port = 0;
+  std::vector<std::string> faults;
+  bool log = false;
+};
+
+bool parseArguments(int argc, char** argv, Arguments* arguments) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string name = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (name == "--log") {
+      arguments->log = true;
+    } else if (name == "--root" && hasValue) {
+      arguments->root = argv[++i];
+    } else if (name == "--port" && hasValue) {
+      arguments->port = atoi(argv[++i]);
+    } else if (name == "--fault" && hasValue) {
+      arguments->faults.push_back(argv[++i]);
+    } else {
+      return false;
+    }
+  }
+  return !arguments->root.empty();
+}
+
+void printLine(const std::string& line) {
+  std::cout << line << std::endl;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Arguments arguments;
+  if (!parseArguments(argc, argv, &arguments)) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  // Block the stop signals before any thread starts, so only sigwait sees them.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  HttpServer server(arguments.root);
+  std::string error;
+  if (!addFaultRules(arguments.faults, &server, &error)) {
+    std::cerr << "zvk-httpserver: " << error << "\n";
+    return 2;
+  }
+  if (arguments.log) server.setLog(&printLine);
+  if (!server.start(arguments.port, &error)) {
+    std::cerr << "zvk-httpserver: " << error << "\n";
+    return 1;
+  }
+  printLine("listening on 127.0.0.1:" + std::to_string(server.port()));
+  int received = 0;
+  sigwait(&stopSignals, &received);
+  server.stop();
+  return 0;
+}

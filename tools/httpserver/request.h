@@ -1,0 +1,30 @@
+#ifndef TOOLS_HTTPSERVER_REQUEST_H_
+#define TOOLS_HTTPSERVER_REQUEST_H_
+
+#include <map>
+#include <string>
+
+namespace zvk {
+namespace httpserver {
+
+struct Request {
+  std::string method;
+  std::string path;  // percent-decoded, always starting with '/'
+  std::map<std::string, std::string> query;  // percent-decoded
+  std::map<std::string, std::string> headers;  // names in lower case
+  long long contentLength = 0;
+};
+
+// Parses the request line and headers (everything before the blank line).
+// The target may be a path ("/a/b?x=1") or a whole URL ("http://host/a/b"),
+// as sent to a proxy. False for anything malformed.
+bool parseRequestHead(const std::string& head, Request* request);
+
+// "%41b+c" -> "Ab c" when plusIsSpace (query), "Ab+c" otherwise (path).
+// False for a broken escape.
+bool percentDecode(const std::string& text, bool plusIsSpace, std::string* out);
+
+}  // namespace httpserver
+}  // namespace zvk
+
+#endif  // TOOLS_HTTPSERVER_REQUEST_H_
