@@ -1,6 +1,8 @@
 // Conversions of variants to numbers, bools and strings.
 
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <cmath>
 #include <cwctype>
 #include <sstream>
@@ -28,50 +30,68 @@ bool try_number(const variant& v, T& out) {
 }
 
 // Every built-in arithmetic type except bool, converted with range checks.
+// The types are disjoint, so the order only matters for speed: the target
+// itself and the types the browser produces come first.
 template <class T>
 bool try_any_number(const variant& v, T& out) {
-  return try_number<T, T>(v, out) || try_number<T, char>(v, out) ||
+  return try_number<T, T>(v, out) || try_number<T, double>(v, out) ||
+         try_number<T, int>(v, out) || try_number<T, char>(v, out) ||
          try_number<T, signed char>(v, out) || try_number<T, unsigned char>(v, out) ||
          try_number<T, short>(v, out) || try_number<T, unsigned short>(v, out) ||
-         try_number<T, int>(v, out) || try_number<T, unsigned int>(v, out) ||
-         try_number<T, long>(v, out) || try_number<T, unsigned long>(v, out) ||
-         try_number<T, long long>(v, out) || try_number<T, unsigned long long>(v, out) ||
-         try_number<T, float>(v, out) || try_number<T, double>(v, out);
+         try_number<T, unsigned int>(v, out) || try_number<T, long>(v, out) ||
+         try_number<T, unsigned long>(v, out) || try_number<T, long long>(v, out) ||
+         try_number<T, unsigned long long>(v, out) || try_number<T, float>(v, out);
 }
 
-bool starts_with_minus(const std::string& text) {
-  std::string::size_type first = text.find_first_not_of(" \t\n\v\f\r");
-  return first != std::string::npos && text[first] == '-';
+bool starts_with_minus(const char* text) {
+  while (std::isspace(static_cast<unsigned char>(*text))) ++text;
+  return *text == '-';
 }
 
 // Reads a number the way a standard input stream does: leading white space
-// skipped, reading stops at the first character that cannot continue it.
-// Integers are read wide and range-checked, so an unsigned target does not
-// wrap a negative text around and a char target reads digits, not a letter.
+// skipped, an optional sign, and reading stops at the first character that
+// cannot continue the number; no digits or an overflow fail. For integers
+// strtoll/strtoull read exactly that grammar in base 10, several times faster
+// than a stream. Integers are read wide and range-checked, so an unsigned
+// target does not wrap a negative text around and a char target reads
+// digits, not a letter.
 template <class T>
 bool parse_number(const std::string& text, T& out) {
-  typedef typename std::conditional<
-      std::is_floating_point<T>::value, T,
-      typename std::conditional<std::is_signed<T>::value, long long,
-                                unsigned long long>::type>::type Wide;
-  if (std::is_unsigned<T>::value && starts_with_minus(text)) return false;
-  std::istringstream in(text);
-  Wide wide;
-  in >> wide;
-  if (in.fail()) return false;
-  out = boost::numeric_cast<T>(wide);
-  return true;
+  if constexpr (std::is_floating_point<T>::value) {
+    std::istringstream in(text);
+    in >> out;
+    return !in.fail();
+  } else {
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    if constexpr (std::is_signed<T>::value) {
+      long long wide = std::strtoll(begin, &end, 10);
+      if (end == begin || errno == ERANGE) return false;
+      out = boost::numeric_cast<T>(wide);
+    } else {
+      if (starts_with_minus(begin)) return false;
+      unsigned long long wide = std::strtoull(begin, &end, 10);
+      if (end == begin || errno == ERANGE) return false;
+      out = boost::numeric_cast<T>(wide);
+    }
+    return true;
+  }
 }
 
 template <class T>
 T to_number(const variant& v) {
   try {
     T out;
-    if (try_any_number(v, out)) return out;
-    if (v.is_of_type<bool>()) return v.cast<bool>() ? 1 : 0;
-    if (v.is_of_type<std::string>() && parse_number(v.cast<std::string>(), out)) return out;
-    if (v.is_of_type<std::wstring>() && parse_number(wstring_to_utf8(v.cast<std::wstring>()), out)) {
+    // Page texts are common arguments; test for them first.
+    if (v.is_of_type<std::string>()) {
+      if (parse_number(v.cast<std::string>(), out)) return out;
+    } else if (try_any_number(v, out)) {
       return out;
+    } else if (v.is_of_type<bool>()) {
+      return v.cast<bool>() ? 1 : 0;
+    } else if (v.is_of_type<std::wstring>()) {
+      if (parse_number(wstring_to_utf8(v.cast<std::wstring>()), out)) return out;
     }
   } catch (const boost::numeric::bad_numeric_cast&) {
     // Reported below like every other failure.
