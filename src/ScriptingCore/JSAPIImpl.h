@@ -6,6 +6,7 @@
 // the page's event listeners with the event firing, and proxies that receive
 // every event fired on this object.
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <set>
@@ -72,7 +73,7 @@ class JSAPIImpl : public JSAPI {
   // Guards the zone stack; JSAPIAuto guards its member tables with it too.
   mutable boost::recursive_mutex m_zoneMutex;
   std::deque<SecurityZone> m_zoneStack;
-  bool m_valid;
+  std::atomic<bool> m_valid;
 
  private:
   // Re-fires on every live proxy, with this object replaced by the proxy in
