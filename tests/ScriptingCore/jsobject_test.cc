@@ -300,6 +300,25 @@ TEST(InvokeAsync, RefusedOrShutDownHandOversNeverRun) {
   EXPECT_FALSE(host->ScheduleAsyncCall([](void*) {}, nullptr));
 }
 
+TEST(InvokeAsync, EventsFiredOnAWorkerThreadReachThePageOnTheMainThread) {
+  StandInHostPtr host = boost::make_shared<StandInHost>();
+  TestApiPtr api = boost::make_shared<TestApi>();
+  FakePageObjectPtr listener = hostedPageObject(host);
+  api->registerEventMethod("onprogress", listener);
+  const int kEvents = 50;
+  boost::thread worker([&]() {
+    for (int i = 0; i < kEvents; ++i) api->FireEvent("onprogress", {variant(i)});
+  });
+  int ran = 0;
+  // The test is the main thread: it keeps running handed-over calls while
+  // the worker fires.
+  while (ran < kEvents) ran += host->runMainThreadCalls();
+  worker.join();
+  host->runPageTimers();
+  ASSERT_EQ(static_cast<std::size_t>(kEvents), listener->invokes.size());
+  for (int i = 0; i < kEvents; ++i) EXPECT_EQ(i, listener->invokes[i].args[0].cast<int>());
+}
+
 TEST(BrowserHostSlice, MainThreadCallsAreContainedAndDelegateOptional) {
   StandInHostPtr host = boost::make_shared<StandInHost>();
   EXPECT_TRUE(host->isMainThread());

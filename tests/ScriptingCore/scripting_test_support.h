@@ -12,6 +12,7 @@
 #include <boost/function.hpp>
 #include <boost/lexical_cast.hpp>
 #include <boost/make_shared.hpp>
+#include <boost/thread/mutex.hpp>
 
 #include "ScriptingCore/BrowserHost.h"
 #include "ScriptingCore/JSObject.h"
@@ -136,9 +137,8 @@ class StandInHost : public FB::BrowserHost {
   // Runs the handed-over calls, including those they hand over meanwhile.
   int runMainThreadCalls() {
     int count = 0;
-    while (!mainThreadCalls.empty()) {
-      std::pair<void (*)(void*), void*> call = mainThreadCalls.front();
-      mainThreadCalls.pop_front();
+    std::pair<void (*)(void*), void*> call;
+    while (takeCall(call)) {
       call.first(call.second);
       ++count;
     }
@@ -172,13 +172,24 @@ class StandInHost : public FB::BrowserHost {
   FB::JSObjectPtr getCallDelegate() override {
     return withoutDelegate ? FB::JSObjectPtr() : FB::JSObjectPtr(delegate_);
   }
+  // Like the browser's, callable from any thread.
   bool _scheduleAsyncCall(void (*func)(void*), void* data) override {
+    boost::mutex::scoped_lock lock(queueMutex_);
     if (refuseCalls) return false;
     mainThreadCalls.push_back(std::make_pair(func, data));
     return true;
   }
 
  private:
+  bool takeCall(std::pair<void (*)(void*), void*>& call) {
+    boost::mutex::scoped_lock lock(queueMutex_);
+    if (mainThreadCalls.empty()) return false;
+    call = mainThreadCalls.front();
+    mainThreadCalls.pop_front();
+    return true;
+  }
+
+  boost::mutex queueMutex_;
   FakePageObjectPtr delegate_;
 };
 
