@@ -96,7 +96,7 @@ void JSAPIImpl::unregisterProxy(const JSAPIImplPtr& proxy) {
 }
 
 template <class Fire>
-void JSAPIImpl::fireOnProxies(const JSAPIPtr& self, Fire fire) {
+void JSAPIImpl::fireOnProxies(Fire fire) {
   ScopedLock lock(m_proxyMutex);
   // By index: a proxy's handlers may register further proxies meanwhile.
   for (std::size_t i = 0; i < m_proxies.size();) {
@@ -123,7 +123,7 @@ void JSAPIImpl::FireEvent(const std::wstring& name, const VariantList& args) {
 void JSAPIImpl::FireEvent(const std::string& name, const VariantList& args) {
   if (!m_valid) return;
   JSAPIPtr self(shared_from_this());
-  fireOnProxies(self, [&](const JSAPIImplPtr& proxy) {
+  fireOnProxies([&](const JSAPIImplPtr& proxy) {
     proxy->FireEvent(name, replaceObject(args, self, proxy).cast<VariantList>());
   });
   DeliverEvent(name, args);
@@ -189,7 +189,7 @@ void JSAPIImpl::FireJSEvent(const std::string& name, const VariantMap& members,
                             const VariantList& arguments) {
   if (!m_valid) return;
   JSAPIPtr self(shared_from_this());
-  fireOnProxies(self, [&](const JSAPIImplPtr& proxy) {
+  fireOnProxies([&](const JSAPIImplPtr& proxy) {
     proxy->FireJSEvent(name, replaceObject(members, self, proxy).cast<VariantMap>(),
                        replaceObject(arguments, self, proxy).cast<VariantList>());
   });

@@ -79,7 +79,7 @@ class JSAPIImpl : public JSAPI {
   // Re-fires on every live proxy, with this object replaced by the proxy in
   // the values; `fire` does the firing on one proxy with rewritten values.
   template <class Fire>
-  void fireOnProxies(const JSAPIPtr& self, Fire fire);
+  void fireOnProxies(Fire fire);
   void snapshotListeners(EventContextMap& events, EventIfaceContextMap& ifaces) const;
 };
 
