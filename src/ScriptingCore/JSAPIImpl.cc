@@ -65,12 +65,15 @@ void JSAPIImpl::unregisterEventMethod(const std::string& name, const JSObjectPtr
   }
 }
 
+// A missing object is refused like a missing handler rather than followed.
 void JSAPIImpl::registerEventInterface(const JSObjectPtr& event) {
+  if (!event) throw invalid_arguments();
   ScopedLock lock(m_eventMutex);
   m_evtIfaces[event->getEventContext()][event.get()] = event;
 }
 
 void JSAPIImpl::unregisterEventInterface(const JSObjectPtr& event) {
+  if (!event) throw invalid_arguments();
   ScopedLock lock(m_eventMutex);
   auto context = m_evtIfaces.find(event->getEventContext());
   if (context != m_evtIfaces.end()) context->second.erase(event.get());

@@ -54,6 +54,8 @@ TEST(EventListeners, SameHandlerOncePerNameAndNullRefused) {
       EXPECT_STREQ("Invalid Arguments", e.what());
     }
   }
+  EXPECT_THROW(api->registerEventInterface(FB::JSObjectPtr()), FB::invalid_arguments);
+  EXPECT_THROW(api->unregisterEventInterface(FB::JSObjectPtr()), FB::invalid_arguments);
 }
 
 TEST(EventListeners, ObjectsWithoutEventSupportSayNotImplemented) {
