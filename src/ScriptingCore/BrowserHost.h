@@ -7,6 +7,7 @@
 // page helper function (the call delegate). The browser-specific host
 // supplies the hand-over (_scheduleAsyncCall) and the delegate.
 
+#include <atomic>
 #include <string>
 
 #include <boost/enable_shared_from_this.hpp>
@@ -14,7 +15,6 @@
 #include <boost/noncopyable.hpp>
 #include <boost/thread/shared_mutex.hpp>
 #include <boost/thread/thread.hpp>
-#include <atomic>
 
 #include "ScriptingCore/APITypes.h"
 #include "ScriptingCore/CrossThreadCall.h"
