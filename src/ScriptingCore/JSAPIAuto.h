@@ -1,0 +1,116 @@
+#ifndef SCRIPTINGCORE_JSAPIAUTO_H_
+#define SCRIPTINGCORE_JSAPIAUTO_H_
+
+// FB::JSAPIAuto: a scriptable object whose members come from tables that the
+// derived class fills in its constructor: methods (member functions adapted
+// to argument lists), properties (getter and setter) and attributes (stored
+// values). Every member operation runs under the object's member lock (the
+// zone lock), checks validity and honours the security zones.
+
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ScriptingCore/JSAPIImpl.h"
+#include "ScriptingCore/MethodAdapters.h"
+
+namespace FB {
+
+class JSAPIAuto : public JSAPIImpl {
+ public:
+  explicit JSAPIAuto(const std::string& description = "<JSAPI-Auto Javascript Object>");
+  JSAPIAuto(const SecurityZone& zone, const std::string& description);
+  ~JSAPIAuto() override;
+
+  virtual void registerAttribute(const std::string& name, const variant& value,
+                                 bool readonly = false);
+  virtual void setReserved(const std::string& name);
+  virtual void unregisterMethod(const std::wstring& name);
+  virtual void unregisterMethod(const std::string& name);
+  virtual void registerMethod(const std::wstring& name, const CallMethodFunctor& func);
+  virtual void registerMethod(const std::string& name, const CallMethodFunctor& func);
+  virtual void registerProperty(const std::wstring& name, const PropertyFunctors& propFuncs);
+  virtual void registerProperty(const std::string& name, const PropertyFunctors& propFuncs);
+  virtual void unregisterProperty(const std::wstring& name);
+  virtual void unregisterProperty(const std::string& name);
+  virtual std::string ToString() const;
+  virtual bool get_valid() const { return true; }
+  virtual variant getAttribute(const std::string& name);
+  virtual void setAttribute(const std::string& name, const variant& value);
+  virtual void unregisterAttribute(const std::string& name);
+
+  using JSAPI::getMemberNames;
+  using JSAPI::HasMethod;
+  using JSAPI::HasMethodObject;
+  using JSAPI::HasProperty;
+  using JSAPI::GetMethodObject;
+  using JSAPI::GetProperty;
+  using JSAPI::SetProperty;
+  using JSAPI::RemoveProperty;
+  using JSAPI::Invoke;
+  using JSAPIImpl::FireJSEvent;
+
+  void getMemberNames(std::vector<std::string>& names) const override;
+  std::size_t getMemberCount() const override;
+  bool HasMethod(const std::string& name) const override;
+  bool HasMethodObject(const std::string& name) const override;
+  bool HasProperty(const std::string& name) const override;
+  bool HasProperty(int index) const override;
+  JSAPIPtr GetMethodObject(const std::string& name) override;
+  variant GetProperty(const std::string& name) override;
+  void SetProperty(const std::string& name, const variant& value) override;
+  variant GetProperty(int index) override;
+  void SetProperty(int index, const variant& value) override;
+  void RemoveProperty(const std::string& name) override;
+  void RemoveProperty(int index) override;
+  variant Invoke(const std::string& name, const VariantList& args) override;
+  variant Construct(const VariantList& args) override;
+
+  void DeliverEvent(const std::string& name, const VariantList& args) override;
+  void FireJSEvent(const std::string& name, const VariantMap& members,
+                   const VariantList& arguments) override;
+
+ protected:
+  struct Attribute {
+    variant value;
+    bool readonly;
+  };
+  typedef std::map<std::string, CallMethodFunctor> MethodFunctorMap;
+  typedef std::map<std::string, PropertyFunctors> PropertyFunctorsMap;
+  typedef std::map<std::string, Attribute> AttributeMap;
+  typedef std::map<std::string, SecurityZone> ZoneMap;
+  typedef std::map<std::pair<std::string, SecurityZone>, JSFunctionPtr> MethodObjectMap;
+
+  // Whether the member is visible: it has a zone entry and the current zone
+  // is at least that entry.
+  bool memberAccessible(const std::string& name) const;
+  void ensureValid() const;
+  bool isReserved(const std::string& name) const { return m_reservedMembers.count(name) > 0; }
+  // The attribute named like an event, when it holds a page function.
+  JSObjectPtr eventAttributeHandler(const std::string& name);
+
+  MethodFunctorMap m_methodFunctorMap;
+  PropertyFunctorsMap m_propertyFunctorsMap;
+  AttributeMap m_attributes;
+  ZoneMap m_zoneMap;
+  MethodObjectMap m_methodObjectMap;
+  std::set<std::string> m_reservedMembers;
+  std::string m_description;
+  bool m_allowDynamicAttributes;
+  bool m_allowRemoveProperties;
+  bool m_allowMethodObjects;
+
+  // Class-wide settings, copied into each object at construction.
+  static const bool s_allowDynamicAttributes;
+  static const bool s_allowRemoveProperties;
+  static const bool s_allowMethodObjects;
+
+ private:
+  void registerBuiltIns();
+};
+
+}  // namespace FB
+
+#endif  // SCRIPTINGCORE_JSAPIAUTO_H_
