@@ -141,14 +141,25 @@ void FakeBrowser::closeAll() {
   if (initialized_) shutdown();
 }
 
-std::vector<std::string> FakeBrowser::problems() const {
+std::vector<std::string> FakeBrowser::misuse() const {
   std::vector<std::string> found;
   {
     boost::mutex::scoped_lock lock(noticeMutex_);
     found = notices_;
   }
-  std::vector<std::string> objects = objects_.problems();
-  std::vector<std::string> memory = memory_.problems();
+  std::vector<std::string> objects = objects_.misuse();
+  std::vector<std::string> memory = memory_.misuse();
+  found.insert(found.end(), objects.begin(), objects.end());
+  found.insert(found.end(), memory.begin(), memory.end());
+  return found;
+}
+
+std::string FakeBrowser::misuseReport() const { return boost::join(misuse(), "\n"); }
+
+std::vector<std::string> FakeBrowser::problems() const {
+  std::vector<std::string> found = misuse();
+  std::vector<std::string> objects = objects_.leaks();
+  std::vector<std::string> memory = memory_.leaks();
   found.insert(found.end(), objects.begin(), objects.end());
   found.insert(found.end(), memory.begin(), memory.end());
   return found;

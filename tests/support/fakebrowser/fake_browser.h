@@ -227,8 +227,14 @@ class FakeBrowser {
   // --- End-of-test checks ---
   // Destroys every instance, closes every page and calls NP_Shutdown.
   void closeAll();
-  // Leaked or doubly released objects, unfreed or wrongly freed memory,
-  // browser calls off the main thread or for a dead instance, and the like.
+  // Misuse seen so far, valid at any time: retains and releases of objects
+  // that are not alive (double releases), frees of memory the browser did
+  // not hand out, browser calls off the main thread or for a dead instance,
+  // and the like.
+  std::vector<std::string> misuse() const;
+  std::string misuseReport() const;
+  // misuse() plus every object still alive and every block not freed;
+  // meaningful once closeAll() has run.
   std::vector<std::string> problems() const;
   // problems() joined one per line; empty when all is well.
   std::string balanceReport() const;

@@ -49,9 +49,14 @@ size_t MemoryTracker::liveBlocks() const {
   return live_.size();
 }
 
-std::vector<std::string> MemoryTracker::problems() const {
+std::vector<std::string> MemoryTracker::misuse() const {
   boost::mutex::scoped_lock lock(mutex_);
-  std::vector<std::string> found = badFrees_;
+  return badFrees_;
+}
+
+std::vector<std::string> MemoryTracker::leaks() const {
+  boost::mutex::scoped_lock lock(mutex_);
+  std::vector<std::string> found;
   if (!live_.empty()) {
     uint64_t bytes = 0;
     for (std::map<const void*, uint32_t>::const_iterator it = live_.begin(); it != live_.end();

@@ -28,8 +28,10 @@ class MemoryTracker {
   int64_t blockSize(const void* block) const;
 
   size_t liveBlocks() const;
-  // Descriptions of unfreed blocks and bad frees; empty when all is well.
-  std::vector<std::string> problems() const;
+  // Frees of pointers that were not live blocks.
+  std::vector<std::string> misuse() const;
+  // A summary of the blocks not yet freed; empty when there are none.
+  std::vector<std::string> leaks() const;
   // Forgets the bad frees seen so far (for tests that provoke one).
   void clearBadFrees();
 

@@ -78,8 +78,8 @@ void ObjectRegistry::invalidateObjectsOf(NPP npp) {
   }
 }
 
-std::vector<std::string> ObjectRegistry::problems() const {
-  std::vector<std::string> found = problems_;
+std::vector<std::string> ObjectRegistry::leaks() const {
+  std::vector<std::string> found;
   for (std::map<const NPObject*, Record>::const_iterator it = live_.begin(); it != live_.end();
        ++it) {
     found.push_back((boost::format("object %1% (#%2%, class %3%) still alive with %4% reference(s)") %

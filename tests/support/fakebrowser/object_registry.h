@@ -37,7 +37,10 @@ class ObjectRegistry {
   // calls on it are refused.
   void invalidateObjectsOf(NPP npp);
 
-  std::vector<std::string> problems() const;
+  // Retains and releases of objects that were not alive.
+  const std::vector<std::string>& misuse() const { return problems_; }
+  // One line per object still alive.
+  std::vector<std::string> leaks() const;
   void clearProblems() { problems_.clear(); }
 
  private:
