@@ -201,6 +201,9 @@ class FakeBrowser {
   // Runs everything due now: asynchronous calls, zero-delay timers, stream
   // steps, including what they queue in turn. Returns how many ran.
   size_t pump();
+  // Runs the next due task only (one stream step, one call, one timer), for
+  // tests that act between the steps; false when nothing is due.
+  bool pumpOne() { return tasks_.runOne(); }
   // Moves the virtual clock, running timers in order on the way.
   size_t advance(int64_t ms);
   // Pumps until done() holds, waiting in real time (at most timeoutMs) for

@@ -43,6 +43,8 @@ class TaskQueue {
 
   // Main thread: runs all due work; returns how many tasks ran.
   size_t run();
+  // Main thread: runs the next due task only; false when none is due.
+  bool runOne() { return runOnePosted() || runOneDue(); }
   // Main thread: moves the virtual clock by ms, running timers on the way.
   size_t advance(int64_t ms);
   // Waits (real time, at most timeoutMs) until something is posted.

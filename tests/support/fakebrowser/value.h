@@ -7,6 +7,7 @@
 
 #include <stdint.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,10 @@ class Value {
 };
 
 typedef std::vector<Value> ValueList;
+
+inline std::ostream& operator<<(std::ostream& out, const Value& value) {
+  return out << value.describe();
+}
 
 // Borrowed views of a whole argument list (see Value::borrow).
 std::vector<NPVariant> borrowAll(const ValueList& values);
