@@ -206,3 +206,23 @@ TEST_F(BrowserTableTest, EchoedPageObjectsKeepTheirIdentity) {
 
 }  // namespace
 }  // namespace fakebrowser
+
+namespace fakebrowser {
+namespace {
+
+// What the fixture's end-of-test check sees when a plug-in leaks.
+TEST_F(BrowserTableTest, TheEndOfTestCheckNamesLeakedObjectsAndMemory) {
+  NPObject* leaked = table().createobject(inst.npp(), &g_countedClass);
+  void* block = table().memalloc(5);
+  browser.closeAll();
+  std::string report = browser.balanceReport();
+  EXPECT_NE(std::string::npos, report.find("still alive with 1 reference(s)")) << report;
+  EXPECT_NE(std::string::npos, report.find("1 block(s), 5 byte(s)")) << report;
+  // The instance is gone; clean up the way its library would have had to.
+  browser.objects().release(leaked);
+  browser.memory().free(block);
+  EXPECT_EQ("", browser.balanceReport());
+}
+
+}  // namespace
+}  // namespace fakebrowser

@@ -74,10 +74,13 @@ TEST_F(MainThreadTest, WorkerThreadsMayPostAndTheTestWaitsForThem) {
   EXPECT_EQ("", browser.misuseReport());
 }
 
-TEST_F(MainThreadTest, OtherBrowserCallsOffTheMainThreadAreReported) {
+TEST_F(MainThreadTest, OtherBrowserCallsOffTheMainThreadAreReportedAndRefused) {
   NPN_GetStringIdentifierFn getId = table().getstringidentifier;
-  boost::thread worker([&] { getId("name"); });
+  NPIdentifier id = getId("name");
+  NPIdentifier fromWorker = id;
+  boost::thread worker([&] { fromWorker = getId("name"); });
   worker.join();
+  EXPECT_EQ(NULL, fromWorker);
   EXPECT_EQ("NPN_GetStringIdentifier called off the main thread", browser.misuseReport());
   browser.clearProblems();
 }

@@ -9,9 +9,16 @@
 namespace fakebrowser {
 namespace {
 
-// The browser for a call from the plug-in, with the thread check done; NULL
-// when no browser exists.
+// The browser for a call from the plug-in; NULL when no browser exists or
+// the call comes from another thread, which is noted and refused as
+// browsers refuse it.
 FakeBrowser* browserFor(const char* entry) {
+  FakeBrowser* browser = FakeBrowser::current();
+  return browser && browser->checkThread(entry) ? browser : NULL;
+}
+
+// The allocator only complains about other threads, like Firefox's.
+FakeBrowser* browserForMemory(const char* entry) {
   FakeBrowser* browser = FakeBrowser::current();
   if (browser) browser->checkThread(entry);
   return browser;
@@ -146,29 +153,25 @@ void forceRedraw(NPP npp) { browserForInstance("NPN_ForceRedraw", npp); }
 // --- Identifiers ---
 
 NPIdentifier getStringIdentifier(const NPUTF8* name) {
-  browserFor("NPN_GetStringIdentifier");
-  return name ? identifiers::forString(name) : NULL;
+  return browserFor("NPN_GetStringIdentifier") && name ? identifiers::forString(name) : NULL;
 }
 
 void getStringIdentifiers(const NPUTF8** names, int32_t count, NPIdentifier* ids) {
-  browserFor("NPN_GetStringIdentifiers");
+  if (!browserFor("NPN_GetStringIdentifiers")) return;
   for (int32_t i = 0; names && ids && i < count; ++i)
     ids[i] = names[i] ? identifiers::forString(names[i]) : NULL;
 }
 
 NPIdentifier getIntIdentifier(int32_t value) {
-  browserFor("NPN_GetIntIdentifier");
-  return identifiers::forInt(value);
+  return browserFor("NPN_GetIntIdentifier") ? identifiers::forInt(value) : NULL;
 }
 
 bool identifierIsString(NPIdentifier id) {
-  browserFor("NPN_IdentifierIsString");
-  return identifiers::isString(id);
+  return browserFor("NPN_IdentifierIsString") && identifiers::isString(id);
 }
 
 NPUTF8* utf8FromIdentifier(NPIdentifier id) {
-  browserFor("NPN_UTF8FromIdentifier");
-  if (!identifiers::isString(id)) return NULL;
+  if (!browserFor("NPN_UTF8FromIdentifier") || !identifiers::isString(id)) return NULL;
   std::string name = identifiers::name(id);
   char* copy = static_cast<char*>(npn::memAlloc(static_cast<uint32_t>(name.size() + 1)));
   if (copy) memcpy(copy, name.c_str(), name.size() + 1);
@@ -176,8 +179,7 @@ NPUTF8* utf8FromIdentifier(NPIdentifier id) {
 }
 
 int32_t intFromIdentifier(NPIdentifier id) {
-  browserFor("NPN_IntFromIdentifier");
-  return identifiers::intValue(id);
+  return browserFor("NPN_IntFromIdentifier") ? identifiers::intValue(id) : 0;
 }
 
 // --- Objects, as the plug-in reaches them ---
@@ -253,10 +255,10 @@ void pushPopupsEnabledState(NPP npp, NPBool enabled) {
 }
 void popPopupsEnabledState(NPP npp) { browserForInstance("NPN_PopPopupsEnabledState", npp); }
 
-// The one entry for any thread: no thread check.
+// The one entry for any thread: no thread check, and safe against the
+// browser going away meanwhile.
 void pluginThreadAsyncCall(NPP npp, NPN_AsyncCallbackFn function, void* data) {
-  FakeBrowser* browser = FakeBrowser::current();
-  if (browser) browser->asyncCall(npp, function, data);
+  FakeBrowser::postAsyncCall(npp, function, data);
 }
 
 NPError getValueForUrl(NPP npp, NPNURLVariable variable, const char* url, char** value,
@@ -413,12 +415,12 @@ void fillBrowserTable(NPNetscapeFuncs* t) {
 namespace npn {
 
 void* memAlloc(uint32_t size) {
-  FakeBrowser* browser = browserFor("NPN_MemAlloc");
+  FakeBrowser* browser = browserForMemory("NPN_MemAlloc");
   return browser ? browser->memory().allocate(size) : NULL;
 }
 
 void memFree(void* block) {
-  FakeBrowser* browser = browserFor("NPN_MemFree");
+  FakeBrowser* browser = browserForMemory("NPN_MemFree");
   if (browser) browser->memory().free(block);
 }
 

@@ -12,8 +12,6 @@
 namespace fakebrowser {
 namespace {
 
-void runAsyncCall(void (*function)(void*), void* data) { function(data); }
-
 NPError answerObject(NPObject* object, void* value) {
   if (!object) return NPERR_GENERIC_ERROR;
   *static_cast<NPObject**>(value) = npn::retainObject(object);
@@ -81,12 +79,6 @@ bool FakeBrowser::evaluate(NPP npp, const NPString* script, NPVariant* result) {
   if (!instance->page->evaluate(text, &answer)) return false;
   answer.copyOwned(result);
   return true;
-}
-
-void FakeBrowser::asyncCall(NPP npp, void (*function)(void*), void* data) {
-  if (!function) return;
-  // Refused (and counted) when the instance is unknown or going away.
-  tasks_.post(npp, boost::bind(&runAsyncCall, function, data));
 }
 
 uint32_t FakeBrowser::scheduleTimer(NPP npp, uint32_t interval, bool repeat,

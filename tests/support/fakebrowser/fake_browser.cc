@@ -7,7 +7,9 @@
 #include <boost/algorithm/string/join.hpp>
 #include <boost/algorithm/string/split.hpp>
 #include <boost/algorithm/string/trim.hpp>
+#include <boost/bind/bind.hpp>
 #include <boost/chrono.hpp>
+#include <boost/thread/mutex.hpp>
 
 #include "support/fakebrowser/browser_functions.h"
 #include "support/fakebrowser/instance_model.h"
@@ -15,11 +17,19 @@
 namespace fakebrowser {
 namespace {
 
+// Other threads reach the browser only through postAsyncCall, under this
+// lock, so the browser cannot go away under them.
+boost::mutex g_currentMutex;
 FakeBrowser* g_current = NULL;
 
 }  // namespace
 
 FakeBrowser* FakeBrowser::current() { return g_current; }
+
+void FakeBrowser::postAsyncCall(NPP npp, void (*function)(void*), void* data) {
+  boost::mutex::scoped_lock lock(g_currentMutex);
+  if (g_current && function) g_current->tasks_.post(npp, boost::bind(function, data));
+}
 
 FakeBrowser::FakeBrowser()
     : mainThread_(boost::this_thread::get_id()),
@@ -32,12 +42,14 @@ FakeBrowser::FakeBrowser()
   browserTable_ = fullTable_;
   memset(&pluginTable_, 0, sizeof(pluginTable_));
   streams_.reset(new StreamServer(*this));
+  boost::mutex::scoped_lock lock(g_currentMutex);
   g_current = this;
 }
 
 FakeBrowser::~FakeBrowser() {
   closeAll();
   library_.close();
+  boost::mutex::scoped_lock lock(g_currentMutex);
   g_current = NULL;
 }
 

@@ -88,6 +88,7 @@ class Instance {
   // Firefox give it; NULL clears the window.
   NPError setWindow(uint32_t width = 300, uint32_t height = 150);
   NPError setWindow(NPWindow* window);
+  NPError clearWindow() { return setWindow(static_cast<NPWindow*>(NULL)); }
   NPError getValue(NPPVariable variable, void* value);
   // The plug-in's scriptable object. Asked once; the element keeps the
   // reference the plug-in gave until the instance is destroyed.
@@ -258,7 +259,8 @@ class FakeBrowser {
   NPError getValue(NPP npp, NPNVariable variable, void* value);
   NPError setValue(NPP npp, NPPVariable variable, void* value);
   bool evaluate(NPP npp, const NPString* script, NPVariant* result);
-  void asyncCall(NPP npp, void (*function)(void*), void* data);
+  // NPN_PluginThreadAsyncCall from any thread; dropped when no browser exists.
+  static void postAsyncCall(NPP npp, void (*function)(void*), void* data);
   uint32_t scheduleTimer(NPP npp, uint32_t interval, bool repeat,
                          void (*function)(NPP, uint32_t));
   void unscheduleTimer(NPP npp, uint32_t id);
