@@ -199,6 +199,32 @@ TEST_F(StreamsTest, DestroyingTheInstanceEndsItsOpenStreams) {
   EXPECT_EQ(ending(kUrl, NPRES_USER_BREAK) + "NPP_Destroy\ninvalidate\ndeallocate\n", stubLog());
 }
 
+TEST_F(StreamsTest, StreamsTheBrowserStartsCarryNoNotification) {
+  browser.serve(kUrl, Resource("ab"));
+  inst = embedStub();
+  clearStubLog();
+  EXPECT_EQ(NPERR_NO_ERROR, inst.openStream(kUrl));
+  browser.pump();
+  EXPECT_EQ(std::string("NPP_NewStream application/octet-stream ") + kUrl +
+                " end=2 seekable=0 headers\nNPP_Write 0+2 took 2\nNPP_DestroyStream " + kUrl +
+                " reason=0\n",
+            stubLog());
+  ASSERT_EQ(1u, browser.streamRequests().size());
+  EXPECT_TRUE(browser.streamRequests()[0].byBrowser);
+}
+
+TEST_F(StreamsTest, PostsAndNavigationsAreRecorded) {
+  inst = embedStub();
+  const char body[] = "a=1";
+  EXPECT_EQ(NPERR_NO_ERROR, table().posturlnotify(inst.npp(), kUrl, NULL, 3, body, false, NULL));
+  EXPECT_EQ(NPERR_NO_ERROR, table().geturl(inst.npp(), "https://www.fennolark.com/next", "_top"));
+  ASSERT_EQ(1u, browser.streamRequests().size());
+  EXPECT_EQ("POST", browser.streamRequests()[0].method);
+  EXPECT_EQ("a=1", browser.streamRequests()[0].postData);
+  EXPECT_EQ(std::vector<std::string>{"_top https://www.fennolark.com/next"}, browser.navigations());
+  browser.pump();
+}
+
 TEST_F(StreamsTest, HeadersOnlyForHttpAndLengthOnlyWhenKnown) {
   Resource resource("abc");
   resource.lengthKnown = false;

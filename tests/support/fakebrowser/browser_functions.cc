@@ -75,7 +75,6 @@ NPError requestUrl(NPP npp, const char* url, const char* target, const char* met
   request.postData = data ? std::string(data, length) : std::string();
   request.notify = notify;
   request.notifyData = notifyData;
-  request.result = NPERR_NO_ERROR;
   return browser->streams().request(request);
 }
 

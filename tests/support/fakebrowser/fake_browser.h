@@ -96,6 +96,11 @@ class Instance {
   // The embedding element (NPNVPluginElementNPObject).
   NPObject* element() const;
   const std::vector<SetValueRecord>& setValues() const;
+  // NPP_HandleEvent with a platform event record (an XEvent on X11).
+  int16_t handleEvent(void* event);
+  // A stream the browser starts by itself for this instance (as for the
+  // element's data URL): no notification, nothing in notifyData.
+  NPError openStream(const std::string& url);
 
   // Ends the instance as a browser does: open streams end with
   // NPRES_USER_BREAK, NPP_Destroy runs, its pending asynchronous calls and

@@ -1,5 +1,7 @@
 // Embedding, destroying and talking to plug-in instances.
 
+#include <stddef.h>
+
 #include <algorithm>
 
 #include "support/fakebrowser/browser_functions.h"
@@ -131,6 +133,21 @@ NPError Instance::getValue(NPPVariable variable, void* value) {
   if (!model_ || model_->state != InstanceModel::kRunning) return NPERR_INVALID_INSTANCE_ERROR;
   NPP_GetValueFn getvalue = PLUGIN_ENTRY(browser_->pluginTable(), getvalue);
   return getvalue ? getvalue(&model_->npp, variable, value) : NPERR_GENERIC_ERROR;
+}
+
+int16_t Instance::handleEvent(void* event) {
+  if (!model_ || model_->state != InstanceModel::kRunning) return kNPEventNotHandled;
+  NPP_HandleEventFn handle = PLUGIN_ENTRY(browser_->pluginTable(), event);
+  return handle ? handle(&model_->npp, event) : kNPEventNotHandled;
+}
+
+NPError Instance::openStream(const std::string& url) {
+  if (!model_ || model_->state != InstanceModel::kRunning) return NPERR_INVALID_INSTANCE_ERROR;
+  StreamRequest request;
+  request.npp = &model_->npp;
+  request.url = url;
+  request.byBrowser = true;
+  return browser_->streams().request(request);
 }
 
 NPObject* Instance::scriptableObject() {

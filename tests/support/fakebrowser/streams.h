@@ -49,8 +49,13 @@ struct Resource {
   bool notifyBeforeDestroy;  // NPP_URLNotify before NPP_DestroyStream
 };
 
-// One request the plug-in made, as the browser received it.
+// One request the plug-in made (or a stream the browser started on its own
+// for an instance), as the browser received it.
 struct StreamRequest {
+  StreamRequest()
+      : npp(NULL), method("GET"), notify(false), notifyData(NULL), result(NPERR_NO_ERROR),
+        byBrowser(false) {}
+
   NPP npp;
   std::string url;
   std::string target;  // empty when NULL
@@ -59,6 +64,7 @@ struct StreamRequest {
   bool notify;
   void* notifyData;
   NPError result;
+  bool byBrowser;  // started by the browser, e.g. for the element's data URL
 };
 
 class StreamServer {
