@@ -174,20 +174,10 @@ Instance Page::embed(const std::string& mimeType, const Params& params) {
   return browser_->embed(model_, mimeType, params);
 }
 
-namespace {
-
-Value adopt(NPObject* object) {
-  Value held(object);
-  npn::releaseObject(object);
-  return held;
-}
-
-}  // namespace
-
-Value Page::newObject() { return adopt(model_->newObject()); }
-Value Page::newArray(const ValueList& elements) { return adopt(model_->newArray(elements)); }
+Value Page::newObject() { return Value::adopt(model_->newObject()); }
+Value Page::newArray(const ValueList& elements) { return Value::adopt(model_->newArray(elements)); }
 Value Page::newFunction(const PageFunction& function) {
-  return adopt(model_->newFunction(function));
+  return Value::adopt(model_->newFunction(function));
 }
 
 void Page::defineFunction(const std::string& name, const PageFunction& function) {

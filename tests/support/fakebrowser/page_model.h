@@ -46,6 +46,9 @@ struct PageObject : NPObject {
 
 // The page object behind an NPObject, or NULL for anyone else's object.
 PageObject* asPageObject(NPObject* object);
+// A new, empty page object of the page; the caller gets its one reference.
+NPObject* createPageObject(ObjectRegistry& objects, PageModel* page,
+                           const std::string& className);
 
 class PageModel {
  public:
@@ -92,7 +95,6 @@ class PageModel {
   PageModel(const PageModel&);
   void operator=(const PageModel&);
 
-  bool defineCallDelegate(const std::string& script);
   bool readPath(const std::string& script, Value* result);
 
   ObjectRegistry& objects_;

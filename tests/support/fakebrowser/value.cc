@@ -28,6 +28,12 @@ Value Value::null() {
   return v;
 }
 
+Value Value::adopt(NPObject* object) {
+  Value held(object);
+  if (object) npn::releaseObject(object);
+  return held;
+}
+
 Value::Value(const Value& other) : kind_(kUndefined), object_(NULL) { copyFrom(other); }
 
 Value& Value::operator=(const Value& other) {

@@ -30,6 +30,8 @@ class Value {
   // Other pointers would silently become a bool; refuse them.
   Value(const void*) = delete;
   static Value null();
+  // Takes over a reference the caller owns (such as a creation reference).
+  static Value adopt(NPObject* object);
 
   Value(const Value& other);
   Value& operator=(const Value& other);
