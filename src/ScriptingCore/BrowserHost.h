@@ -2,25 +2,36 @@
 #define SCRIPTINGCORE_BROWSERHOST_H_
 
 // FB::BrowserHost: the plug-in's handle on the browser for one plug-in
-// instance. This is the part the scripting core needs: calls handed to the
-// browser's main thread without waiting, and delayed page calls through the
-// page helper function (the call delegate). The browser-specific host
-// supplies the hand-over (_scheduleAsyncCall) and the delegate.
+// instance: calls carried to the browser's main thread (waited for, or not),
+// the page window, script evaluation, delayed page calls through the page
+// helper function (the call delegate), and the plug-in objects held alive
+// for the page. The browser-specific host supplies the hand-over
+// (_scheduleAsyncCall), the window and the evaluation.
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/make_shared.hpp>
 #include <boost/noncopyable.hpp>
+#include <boost/thread/recursive_mutex.hpp>
 #include <boost/thread/shared_mutex.hpp>
 #include <boost/thread/thread.hpp>
 
 #include "ScriptingCore/APITypes.h"
 #include "ScriptingCore/CrossThreadCall.h"
+#include "ScriptingCore/PendingCalls.h"
 #include "ScriptingCore/variant.h"
 
 namespace FB {
+
+namespace DOM {
+class Node;
+class Window;
+typedef boost::shared_ptr<Node> NodePtr;
+typedef boost::shared_ptr<Window> WindowPtr;
+}  // namespace DOM
 
 // Always owned through BrowserHostPtr.
 class BrowserHost : public boost::enable_shared_from_this<BrowserHost>,
@@ -30,7 +41,29 @@ class BrowserHost : public boost::enable_shared_from_this<BrowserHost>,
   BrowserHost();
   virtual ~BrowserHost();
 
+  virtual void* getBrowserInstance() const { return nullptr; }
+  // A new wrapper of the page window on every call; std::runtime_error
+  // "Cannot find HTML window" when there is none.
+  virtual DOM::WindowPtr getDOMWindow();
+  virtual void evaluateJavaScript(const std::string& script);
+  // Defines the call delegate under a name made from `value`.
+  virtual void initJS(const void* value);
+  // The instance ends: held objects are told and let go, waiting calls give
+  // up, and calls still queued for the main thread run once, now.
+  virtual void shutdown();
+  // Releases browser objects queued for the main thread (main thread only).
+  virtual void DoDeferredRelease() {}
+  virtual DOM::WindowPtr _createWindow(const JSObjectPtr& object) const;
+  virtual DOM::NodePtr _createNode(const JSObjectPtr& object) const;
+
   bool isMainThread() const;
+
+  // Runs `func` on the main thread and returns its result; other threads
+  // wait for it. Raises the script error "Could not marshal to main thread"
+  // when the browser refuses the call and "Shutting down" when the host shut
+  // down meanwhile; what `func` raised is raised again here.
+  template <class Functor>
+  auto CallOnMainThread(const Functor& func) -> decltype(func());
 
   // Runs `func` later on the main thread, keeping `owner` alive until then;
   // does not wait. When the browser refuses the hand-over, `func` never runs.
@@ -46,20 +79,60 @@ class BrowserHost : public boost::enable_shared_from_this<BrowserHost>,
   int delayedInvoke(int delayMs, const JSObjectPtr& func, const VariantList& args,
                     const std::string& fname = std::string());
 
+  // Keeps `api` alive until DropJSAPI or shutdown (for objects the page
+  // holds through the browser).
+  void HoldJSAPI(const JSAPIPtr& api);
+  void DropJSAPI(const JSAPIPtr& api);
+  size_t heldCount() const;
+
   bool isShutDown() const { return m_isShutDown; }
+  const std::string& callDelegateName() const { return m_delegateName; }
+
+  // The page function that runs delayed calls: called with
+  // (delay, function, arguments[, member name]) it sets a page timer. Read
+  // from the page window, and defined (again) when missing.
+  virtual JSObjectPtr getCallDelegate();
 
  protected:
-  // The page function that runs delayed calls: called with
-  // (delay, function, arguments[, member name]) it sets a page timer.
-  virtual JSObjectPtr getCallDelegate() = 0;
   // Asks the browser to run `func(data)` on its main thread.
   virtual bool _scheduleAsyncCall(void (*func)(void*), void* data) = 0;
 
+  void freeRetainedObjects();
+
   boost::thread::id m_threadId;
   std::atomic<bool> m_isShutDown;
-  // Held shared around every hand-over to the main thread.
+  // Held shared around every hand-over to the main thread; shutdown takes it
+  // with upgrade ownership, which does not wait for the shared holders.
   boost::shared_mutex m_xtmutex;
+
+ private:
+  // Steps of CallOnMainThread off the main thread: hand over and wait.
+  void waitForMainThread(const boost::shared_ptr<FunctorCall>& funct);
+  JSObjectPtr readCallDelegate();
+
+  boost::shared_ptr<PendingCalls> m_pendingCalls;
+  mutable boost::recursive_mutex m_heldMutex;
+  std::vector<JSAPIPtr> m_held;
+  std::string m_delegateName;
 };
+
+template <class Functor>
+auto BrowserHost::CallOnMainThread(const Functor& func) -> decltype(func()) {
+  typedef decltype(func()) Result;
+  boost::shared_lock<boost::shared_mutex> lock(m_xtmutex);
+  BrowserHostPtr self(shared_from_this());
+  boost::shared_ptr<CallResult<Result> > result = boost::make_shared<CallResult<Result> >();
+  Functor copy(func);
+  auto run = [result, copy]() mutable { result->run(copy); };
+  boost::shared_ptr<FunctorCall> funct =
+      boost::make_shared<FunctorCallImpl<decltype(run)> >(run, boost::shared_ptr<void>());
+  if (isMainThread()) {
+    funct->call();
+  } else {
+    waitForMainThread(funct);
+  }
+  return result->take();
+}
 
 template <class Functor>
 void BrowserHost::ScheduleOnMainThread(const boost::shared_ptr<void>& owner,

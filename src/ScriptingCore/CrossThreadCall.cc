@@ -1,8 +1,8 @@
 #include "ScriptingCore/CrossThreadCall.h"
 
-#include <exception>
-
 #include <boost/scoped_ptr.hpp>
+
+#include "ScriptingCore/script_error.h"
 
 namespace FB {
 
@@ -15,6 +15,32 @@ void CrossThreadCall::asyncCallbackFunctor(void* data) {
     // exception: script errors, failed conversions and a page that went
     // away meanwhile all end here.
   } catch (...) {
+  }
+}
+
+void CrossThreadCall::syncCallbackFunctor(void* data) {
+  boost::scoped_ptr<Cell> cell(static_cast<Cell*>(data));
+  boost::shared_ptr<CrossThreadCall> call = cell->lock();
+  if (!call) return;
+  std::exception_ptr failure;
+  try {
+    call->funct_->call();
+  } catch (...) {
+    // The waiting thread gets it; the browser never does.
+    failure = std::current_exception();
+  }
+  boost::mutex::scoped_lock lock(call->mutex_);
+  call->failure_ = failure;
+  call->returned_ = true;
+  call->cond_.notify_all();
+}
+
+void CrossThreadCall::rethrowFailure() const {
+  if (!failure_) return;
+  try {
+    std::rethrow_exception(failure_);
+  } catch (const script_error& e) {
+    throw script_error(e.what());
   }
 }
 

@@ -1,10 +1,17 @@
 #ifndef SCRIPTINGCORE_CROSSTHREADCALL_H_
 #define SCRIPTINGCORE_CROSSTHREADCALL_H_
 
-// One call handed to the browser's main thread.
+// One call handed to the browser's main thread, and the result holder of a
+// call some other thread waits for.
+
+#include <exception>
 
 #include <boost/noncopyable.hpp>
+#include <boost/optional.hpp>
 #include <boost/shared_ptr.hpp>
+#include <boost/thread/condition_variable.hpp>
+#include <boost/thread/mutex.hpp>
+#include <boost/weak_ptr.hpp>
 
 namespace FB {
 
@@ -28,18 +35,65 @@ class FunctorCallImpl : public FunctorCall {
   boost::shared_ptr<void> owner_;
 };
 
+// The result of a function run for a waiting thread (nothing for void).
+template <class R>
+struct CallResult {
+  template <class F>
+  void run(F& func) {
+    value = func();
+  }
+  R take() { return *value; }
+  boost::optional<R> value;
+};
+template <>
+struct CallResult<void> {
+  template <class F>
+  void run(F& func) {
+    func();
+  }
+  void take() {}
+};
+
 class CrossThreadCall : private boost::noncopyable {
  public:
-  explicit CrossThreadCall(const boost::shared_ptr<FunctorCall>& funct) : funct_(funct) {}
+  explicit CrossThreadCall(const boost::shared_ptr<FunctorCall>& funct)
+      : funct_(funct), returned_(false) {}
 
   // Main-thread entry of a call nobody waits for (`data` is the
   // CrossThreadCall, owned from here on). Nothing thrown by the function
   // leaves it: the browser is the caller.
   static void asyncCallbackFunctor(void* data);
 
+  // Main-thread entry of a call a thread waits for. `data` is a heap cell
+  // holding a weak pointer to the call; the cell is freed here. A waiter
+  // that gave up has dropped the call, and then nothing runs.
+  static void syncCallbackFunctor(void* data);
+  typedef boost::weak_ptr<CrossThreadCall> Cell;
+
+  // Waits in steps of at most 10 ms until the call has run or `stop()`
+  // holds; true when it ran.
+  template <class Stop>
+  bool waitUntilReturned(boost::unique_lock<boost::mutex>& lock, Stop stop);
+
+  boost::mutex& mutex() { return mutex_; }
+  // Rethrows what the function raised on the main thread; script errors as
+  // a plain script error with the same message.
+  void rethrowFailure() const;
+
  private:
   boost::shared_ptr<FunctorCall> funct_;
+  // Whatever the function raised, carried to the waiting thread.
+  std::exception_ptr failure_;
+  bool returned_;
+  boost::condition_variable cond_;
+  boost::mutex mutex_;
 };
+
+template <class Stop>
+bool CrossThreadCall::waitUntilReturned(boost::unique_lock<boost::mutex>& lock, Stop stop) {
+  while (!returned_ && !stop()) cond_.wait_for(lock, boost::chrono::milliseconds(10));
+  return returned_;
+}
 
 }  // namespace FB
 

@@ -43,6 +43,8 @@ class JSObject : public JSAPI {
   // The plug-in's own scriptable object this page object wraps, or null.
   virtual JSAPIPtr getJSAPI() const = 0;
 
+  BrowserHostWeakPtr getHost() const { return m_host; }
+
   // Reads a page array: "length", then the elements 0 ... length-1.
   static void GetArrayValues(const JSObjectPtr& src, VariantList& dst);
   // Reads every member of a page object except "toString".

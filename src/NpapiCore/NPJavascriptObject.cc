@@ -1,0 +1,350 @@
+#include "NpapiCore/NPJavascriptObject.h"
+
+#include <string.h>
+
+#include <new>
+#include <typeinfo>
+
+#include <boost/make_shared.hpp>
+
+#include "NpapiCore/NPVariantArray.h"
+#include "talk/base/logging.h"
+
+namespace FB {
+namespace Npapi {
+namespace {
+
+// Shared by every exported object of every instance; touched only by the
+// callbacks, which all run on the browser's main thread.
+variant g_lastScriptException;
+
+const char kAddEventListener[] = "addEventListener";
+const char kRemoveEventListener[] = "removeEventListener";
+const char kGetLastException[] = "getLastException";
+
+bool isBuiltIn(const std::string& name) {
+  return name == kAddEventListener || name == kRemoveEventListener || name == kGetLastException;
+}
+
+}  // namespace
+
+// --- The built-in function objects ---
+
+class NPJavascriptObject::NPO_addEventListener : public JSFunction {
+ public:
+  NPO_addEventListener(const boost::weak_ptr<SharedRef>& owner, const char* name, bool add)
+      : JSFunction(JSAPIWeakPtr(), name, SecurityScope_Public), m_owner(owner), m_add(add) {}
+
+  // (event name, handler[, ignored]): registers the handler for "on" + name.
+  variant exec(const VariantList& args) override {
+    boost::shared_ptr<SharedRef> owner = m_owner.lock();
+    if (!owner || !owner->getPtr()->IsUsable() || args.size() < 2 || args.size() > 3)
+      throw invalid_arguments();
+    try {
+      std::string event = "on" + args[0].convert_cast<std::string>();
+      JSObjectPtr handler = args[1].convert_cast<JSObjectPtr>();
+      JSAPIPtr target = owner->getPtr()->LockAPI();
+      if (m_add) {
+        target->registerEventMethod(event, handler);
+      } else {
+        target->unregisterEventMethod(event, handler);
+      }
+    } catch (const std::bad_cast& e) {
+      throw invalid_arguments(e.what());
+    }
+    return variant();
+  }
+
+ private:
+  // The page may keep the function longer than the object lives.
+  boost::weak_ptr<SharedRef> m_owner;
+  bool m_add;
+};
+
+class NPJavascriptObject::NPO_removeEventListener : public NPO_addEventListener {
+ public:
+  explicit NPO_removeEventListener(const boost::weak_ptr<SharedRef>& owner)
+      : NPO_addEventListener(owner, "detachEvent", false) {}
+};
+
+class NPJavascriptObject::NPO_getLastException : public JSFunction {
+ public:
+  NPO_getLastException()
+      : JSFunction(JSAPIWeakPtr(), "getLastException", SecurityScope_Public) {}
+  variant exec(const VariantList&) override { return g_lastScriptException; }
+};
+
+// --- The object ---
+
+NPJavascriptObject::NPJavascriptObject()
+    : m_valid(true),
+      m_autoRelease(false),
+      m_sharedRef(boost::make_shared<SharedRef>(this)),
+      m_addEventFunc(boost::make_shared<NPO_addEventListener>(m_sharedRef, "attachEvent", true)),
+      m_removeEventFunc(boost::make_shared<NPO_removeEventListener>(m_sharedRef)),
+      m_getLastExceptionFunc(boost::make_shared<NPO_getLastException>()) {
+  _class = NULL;
+  referenceCount = 0;
+}
+
+NPJavascriptObject::~NPJavascriptObject() {
+  if (!m_autoRelease) return;
+  NpapiBrowserHostPtr host = m_host.lock();
+  JSAPIPtr api = m_api.lock();
+  if (host && api) host->DropJSAPI(api);
+}
+
+NPJavascriptObject* NPJavascriptObject::Create(const NpapiBrowserHostPtr& host,
+                                               const JSAPIWeakPtr& target, bool autoRelease) {
+  NPObject* object = host->CreateObject(npClass());
+  if (!object) return NULL;
+  NPJavascriptObject* created = fromNPObject(object);
+  created->SetTarget(target, host);
+  created->m_autoRelease = autoRelease;
+  if (autoRelease) {
+    if (JSAPIPtr api = target.lock()) host->HoldJSAPI(api);
+  }
+  return created;
+}
+
+bool NPJavascriptObject::IsWrapper(const NPObject* object) {
+  return object && object->_class == npClass();
+}
+
+NPJavascriptObject* NPJavascriptObject::fromNPObject(NPObject* object) {
+  return object ? static_cast<NPJavascriptObject*>(object) : NULL;
+}
+
+void NPJavascriptObject::SetTarget(const JSAPIWeakPtr& target,
+                                   const NpapiBrowserHostWeakPtr& host) {
+  m_api = target;
+  m_host = host;
+}
+
+void NPJavascriptObject::Invalidate() {
+  m_valid = false;
+  try {
+    if (JSAPIPtr api = m_api.lock()) api->invalidate();
+  } catch (const std::bad_cast&) {
+  }
+}
+
+bool NPJavascriptObject::IsUsable() const {
+  return m_valid && !m_api.expired() && !m_host.expired();
+}
+
+JSAPIPtr NPJavascriptObject::LockAPI() const {
+  JSAPIPtr api = m_api.lock();
+  if (!api) throw std::bad_cast();
+  return api;
+}
+
+NpapiBrowserHostPtr NPJavascriptObject::LockHost() {
+  NpapiBrowserHostPtr host = m_host.lock();
+  if (!host) {
+    Invalidate();
+    throw std::bad_cast();
+  }
+  return host;
+}
+
+variant NPJavascriptObject::lastScriptException() { return g_lastScriptException; }
+
+// --- The class's callbacks ---
+
+struct NPJavascriptObject::Callbacks {
+  // Runs one member callback: nothing for an unusable object; the target
+  // and host stay locked meanwhile; no exception leaves. A script error
+  // becomes the browser's exception, and the call then reports success so
+  // that the page sees the message rather than a generic failure.
+  template <class Body>
+  static bool run(NPObject* npobj, Body body) {
+    NPJavascriptObject* self = fromNPObject(npobj);
+    if (!self || !self->IsUsable()) return false;
+    try {
+      NpapiBrowserHostPtr host = self->LockHost();
+      JSAPIPtr api = self->LockAPI();
+      return body(*self, *api, *host);
+    } catch (const script_error& e) {
+      return report(self, e.what());
+    } catch (const std::bad_cast&) {
+      return false;
+    } catch (const std::exception& e) {
+      LOG(LS_ERROR) << "Scriptable object call failed: " << e.what();
+      return false;
+    } catch (...) {
+      LOG(LS_ERROR) << "Scriptable object call failed";
+      return false;
+    }
+  }
+
+  static bool report(NPJavascriptObject* self, const std::string& message) {
+    bool reported = false;
+    try {
+      g_lastScriptException = message;
+      if (NpapiBrowserHostPtr host = self->m_host.lock()) {
+        host->SetException(self, message);
+        reported = true;
+      }
+    } catch (...) {
+    }
+    return reported;
+  }
+
+  static NPObject* allocate(NPP, NPClass* aClass) {
+    try {
+      NPJavascriptObject* object = new NPJavascriptObject;
+      object->_class = aClass;
+      return object;
+    } catch (...) {
+      return NULL;
+    }
+  }
+
+  static void deallocate(NPObject* npobj) {
+    try {
+      delete fromNPObject(npobj);
+    } catch (...) {
+      LOG(LS_ERROR) << "Releasing a scriptable object failed";
+    }
+  }
+
+  static void invalidate(NPObject* npobj) {
+    try {
+      if (NPJavascriptObject* self = fromNPObject(npobj)) self->Invalidate();
+    } catch (...) {
+      LOG(LS_ERROR) << "Invalidating a scriptable object failed";
+    }
+  }
+
+  static bool hasMethod(NPObject* npobj, NPIdentifier name) {
+    return run(npobj, [name](NPJavascriptObject&, JSAPI& api, NpapiBrowserHost& host) {
+      return isMethod(api, host.StringFromIdentifier(name));
+    });
+  }
+
+  static bool isMethod(JSAPI& api, const std::string& name) {
+    if (name == "toString") return true;
+    return !api.HasMethodObject(name) && api.HasMethod(name);
+  }
+
+  static bool invoke(NPObject* npobj, NPIdentifier name, const NPVariant* args, uint32_t count,
+                     NPVariant* result) {
+    if (result) NPVariantSetVoid(result);
+    return run(npobj, [=](NPJavascriptObject&, JSAPI& api, NpapiBrowserHost& host) {
+      std::string method = name ? host.StringFromIdentifier(name) : std::string();
+      host.getNPVariant(result, api.Invoke(method, toList(host, args, count)));
+      return true;
+    });
+  }
+
+  static bool invokeDefault(NPObject* npobj, const NPVariant* args, uint32_t count,
+                            NPVariant* result) {
+    return invoke(npobj, NULL, args, count, result);
+  }
+
+  static bool construct(NPObject* npobj, const NPVariant* args, uint32_t count,
+                        NPVariant* result) {
+    if (result) NPVariantSetVoid(result);
+    return run(npobj, [=](NPJavascriptObject&, JSAPI& api, NpapiBrowserHost& host) {
+      host.getNPVariant(result, api.Construct(toList(host, args, count)));
+      return true;
+    });
+  }
+
+  static VariantList toList(NpapiBrowserHost& host, const NPVariant* args, uint32_t count) {
+    VariantList list;
+    list.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) list.push_back(host.getVariant(&args[i]));
+    return list;
+  }
+
+  static bool hasProperty(NPObject* npobj, NPIdentifier name) {
+    return run(npobj, [name](NPJavascriptObject&, JSAPI& api, NpapiBrowserHost& host) {
+      if (!host.IdentifierIsString(name)) return api.HasProperty(host.IntFromIdentifier(name));
+      std::string text = host.StringFromIdentifier(name);
+      if (isBuiltIn(text)) return true;
+      if (text == "toString") return false;
+      if (api.HasMethodObject(text)) return true;
+      if (isMethod(api, text)) return false;
+      return api.HasProperty(text);
+    });
+  }
+
+  static bool getProperty(NPObject* npobj, NPIdentifier name, NPVariant* result) {
+    if (result) NPVariantSetVoid(result);
+    return run(npobj, [=](NPJavascriptObject& self, JSAPI& api, NpapiBrowserHost& host) {
+      host.getNPVariant(result, readProperty(self, api, host, name));
+      return true;
+    });
+  }
+
+  static variant readProperty(NPJavascriptObject& self, JSAPI& api, NpapiBrowserHost& host,
+                              NPIdentifier name) {
+    if (!host.IdentifierIsString(name)) return api.GetProperty(host.IntFromIdentifier(name));
+    std::string text = host.StringFromIdentifier(name);
+    if (text == kAddEventListener) return variant(self.m_addEventFunc);
+    if (text == kRemoveEventListener) return variant(self.m_removeEventFunc);
+    if (text == kGetLastException) return variant(self.m_getLastExceptionFunc);
+    if (api.HasMethodObject(text)) return variant(api.GetMethodObject(text));
+    return api.GetProperty(text);
+  }
+
+  static bool setProperty(NPObject* npobj, NPIdentifier name, const NPVariant* value) {
+    return run(npobj, [=](NPJavascriptObject&, JSAPI& api, NpapiBrowserHost& host) {
+      variant converted = host.getVariant(value);
+      if (!host.IdentifierIsString(name)) {
+        api.SetProperty(host.IntFromIdentifier(name), converted);
+        return true;
+      }
+      std::string text = host.StringFromIdentifier(name);
+      if (api.HasMethodObject(text)) throw script_error("This property cannot be changed");
+      api.SetProperty(text, converted);
+      return true;
+    });
+  }
+
+  static bool removeProperty(NPObject* npobj, NPIdentifier name) {
+    return run(npobj, [=](NPJavascriptObject&, JSAPI& api, NpapiBrowserHost& host) {
+      if (host.IdentifierIsString(name)) {
+        api.RemoveProperty(host.StringFromIdentifier(name));
+      } else {
+        api.RemoveProperty(host.IntFromIdentifier(name));
+      }
+      return true;
+    });
+  }
+
+  static bool enumerate(NPObject* npobj, NPIdentifier** value, uint32_t* count) {
+    if (value) *value = NULL;
+    if (count) *count = 0;
+    return run(npobj, [=](NPJavascriptObject&, JSAPI& api, NpapiBrowserHost& host) {
+      std::vector<std::string> names;
+      api.getMemberNames(names);
+      names.push_back(kAddEventListener);
+      names.push_back(kRemoveEventListener);
+      names.push_back(kGetLastException);
+      NPIdentifier* ids =
+          static_cast<NPIdentifier*>(host.MemAlloc(static_cast<uint32_t>(names.size() *
+                                                                          sizeof(NPIdentifier))));
+      if (!ids) return false;
+      for (size_t i = 0; i < names.size(); ++i) ids[i] = host.GetStringIdentifier(names[i]);
+      *value = ids;
+      *count = static_cast<uint32_t>(names.size());
+      return true;
+    });
+  }
+};
+
+NPClass* NPJavascriptObject::npClass() {
+  static NPClass theClass = {
+      NP_CLASS_STRUCT_VERSION_CTOR,  Callbacks::allocate,      Callbacks::deallocate,
+      Callbacks::invalidate,         Callbacks::hasMethod,     Callbacks::invoke,
+      Callbacks::invokeDefault,      Callbacks::hasProperty,   Callbacks::getProperty,
+      Callbacks::setProperty,        Callbacks::removeProperty, Callbacks::enumerate,
+      Callbacks::construct};
+  return &theClass;
+}
+
+}  // namespace Npapi
+}  // namespace FB

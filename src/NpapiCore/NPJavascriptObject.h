@@ -1,0 +1,86 @@
+#ifndef NPAPICORE_NPJAVASCRIPTOBJECT_H_
+#define NPAPICORE_NPJAVASCRIPTOBJECT_H_
+
+// FB::Npapi::NPJavascriptObject: one of the plug-in's scriptable objects as
+// a browser object. The browser owns it through its reference count; the
+// object holds its scriptable object and its host only weakly (an
+// auto-released one keeps its scriptable object alive through the host).
+// Its class's callbacks forward every script access to the scriptable
+// object, and none of them lets an exception reach the browser: script
+// errors become browser exceptions, anything else a failed call.
+//
+// Besides the scriptable object's members, every exported object offers
+// "addEventListener", "removeEventListener" and "getLastException".
+
+#include <string>
+
+#include <boost/shared_ptr.hpp>
+
+#include "NpapiCore/NpapiBrowserHost.h"
+#include "ScriptingCore/JSFunction.h"
+#include "ScriptingCore/ShareableReference.h"
+
+namespace FB {
+namespace Npapi {
+
+class NPJavascriptObject;
+
+namespace detail {
+// The polymorphic part comes first, then the published header; the browser
+// sees the header's address.
+struct NPObjectBase {
+  virtual ~NPObjectBase() {}
+};
+}  // namespace detail
+
+class NPJavascriptObject : public detail::NPObjectBase, public NPObject {
+ public:
+  typedef ShareableReference<NPJavascriptObject> SharedRef;
+
+  // A new browser object for `target`; null when the browser refuses. With
+  // `autoRelease` the host holds the target as long as this object lives.
+  static NPJavascriptObject* Create(const NpapiBrowserHostPtr& host, const JSAPIWeakPtr& target,
+                                    bool autoRelease);
+  static bool IsWrapper(const NPObject* object);
+  // The exported object behind a browser object that IsWrapper.
+  static NPJavascriptObject* fromNPObject(NPObject* object);
+  static NPClass* npClass();
+
+  ~NPJavascriptObject() override;
+
+  void SetTarget(const JSAPIWeakPtr& target, const NpapiBrowserHostWeakPtr& host);
+  void Invalidate();
+  bool IsUsable() const;
+  // Throw std::bad_cast when the target (or host) is gone; a gone host also
+  // invalidates this object.
+  JSAPIPtr LockAPI() const;
+  NpapiBrowserHostPtr LockHost();
+  boost::weak_ptr<SharedRef> getWeakReference() const { return m_sharedRef; }
+
+  // The text of the last script error any exported object reported;
+  // empty before the first.
+  static variant lastScriptException();
+
+ private:
+  class NPO_addEventListener;
+  class NPO_removeEventListener;
+  class NPO_getLastException;
+  struct Callbacks;
+  friend struct Callbacks;
+
+  NPJavascriptObject();
+
+  JSAPIWeakPtr m_api;
+  NpapiBrowserHostWeakPtr m_host;
+  bool m_valid;
+  bool m_autoRelease;
+  boost::shared_ptr<SharedRef> m_sharedRef;
+  JSAPIPtr m_addEventFunc;
+  JSAPIPtr m_removeEventFunc;
+  JSAPIPtr m_getLastExceptionFunc;
+};
+
+}  // namespace Npapi
+}  // namespace FB
+
+#endif  // NPAPICORE_NPJAVASCRIPTOBJECT_H_

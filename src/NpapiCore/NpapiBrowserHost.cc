@@ -1,0 +1,241 @@
+#include "NpapiCore/NpapiBrowserHost.h"
+
+#include <string.h>
+
+#include <stdexcept>
+
+#include "NpapiCore/NPJavascriptObject.h"
+#include "NpapiCore/NPObjectAPI.h"
+#include "NpapiCore/NpapiPluginModule.h"
+#include "ScriptingCore/DOM/Window.h"
+
+namespace FB {
+namespace Npapi {
+
+NpapiBrowserHost::NpapiBrowserHost(NpapiPluginModule* module, NPP npp)
+    : m_module(module), m_npp(npp), m_asyncCall(nullptr) {
+  memset(&m_npnFuncs, 0, sizeof(m_npnFuncs));
+}
+
+NpapiBrowserHost::~NpapiBrowserHost() {}
+
+NpapiBrowserHostPtr NpapiBrowserHost::self() {
+  return boost::static_pointer_cast<NpapiBrowserHost>(BrowserHostPtr(weak_from_this()));
+}
+
+void NpapiBrowserHost::setBrowserFuncs(const NPNetscapeFuncs* table) {
+  NpapiPluginModule::copyBrowserFunctions(&m_npnFuncs, table);
+  m_asyncCall = m_npnFuncs.pluginthreadasynccall;
+  NPObject* window = NULL;
+  try {
+    if (GetValue(NPNVWindowNPObject, &window) != NPERR_NO_ERROR || !window) return;
+    m_htmlWin = boost::make_shared<NPObjectAPI>(window, self());
+  } catch (const std::exception&) {
+    // No window then: the page cannot be reached, but the instance runs.
+  }
+  ReleaseObject(window);
+}
+
+DOM::WindowPtr NpapiBrowserHost::getDOMWindow() {
+  if (!m_htmlWin) throw std::runtime_error("Cannot find HTML window");
+  return DOM::Window::wrapWindow(m_htmlWin);
+}
+
+void NpapiBrowserHost::evaluateJavaScript(const std::string& script) {
+  NPVariant text;
+  NPVariantSetVoid(&text);
+  getNPVariant(&text, variant(script));
+  NPVariant result;
+  NPVariantSetVoid(&result);
+  bool ok = false;
+  if (m_htmlWin) {
+    NPObject* window = boost::static_pointer_cast<NPObjectAPI>(m_htmlWin)->getNPObject();
+    ok = Evaluate(window, &text.value.stringValue, &result);
+  }
+  ReleaseVariantValue(&text);
+  if (!m_htmlWin) throw std::runtime_error("Cannot find HTML window");
+  if (!ok) throw script_error("Error executing JavaScript code");
+  ReleaseVariantValue(&result);
+}
+
+void NpapiBrowserHost::shutdown() {
+  memset(&m_npnFuncs, 0, sizeof(m_npnFuncs));
+  m_asyncCall = nullptr;
+  BrowserHost::shutdown();
+  m_htmlWin.reset();
+}
+
+bool NpapiBrowserHost::_scheduleAsyncCall(void (*func)(void*), void* data) {
+  if (m_isShutDown) return false;
+  NPN_PluginThreadAsyncCallFn call = m_asyncCall;
+  if (!call) return false;
+  call(m_npp, func, data);
+  return true;
+}
+
+void NpapiBrowserHost::DeferredRelease(NPObject* object) {
+  {
+    boost::mutex::scoped_lock lock(m_deferredMutex);
+    m_deferred.push_back(object);
+  }
+  if (isMainThread()) DoDeferredRelease();
+}
+
+void NpapiBrowserHost::DoDeferredRelease() {
+  if (!isMainThread()) return;
+  std::vector<NPObject*> queued;
+  {
+    boost::mutex::scoped_lock lock(m_deferredMutex);
+    queued.swap(m_deferred);
+  }
+  for (NPObject* object : queued) ReleaseObject(object);
+  forgetDeadWrappers();
+}
+
+void NpapiBrowserHost::forgetDeadWrappers() {
+  for (WrapperCache::iterator it = m_cachedNPObject.begin(); it != m_cachedNPObject.end();) {
+    if (it->second.expired()) {
+      m_cachedNPObject.erase(it++);
+    } else {
+      ++it;
+    }
+  }
+}
+
+NPObject* NpapiBrowserHost::WrapJSAPI(const JSAPIWeakPtr& api, bool autoRelease) {
+  NpapiBrowserHostPtr host = self();
+  JSAPIPtr target = api.lock();
+  if (!target) return NPJavascriptObject::Create(host, api, false);
+
+  WrapperCache::iterator it = m_cachedNPObject.find(target.get());
+  if (it != m_cachedNPObject.end()) {
+    if (boost::shared_ptr<WrapperRef> ref = it->second.lock()) {
+      return RetainObject(ref->getPtr());
+    }
+    m_cachedNPObject.erase(it);
+  }
+  NPJavascriptObject* wrapper = NPJavascriptObject::Create(host, api, autoRelease);
+  if (wrapper) m_cachedNPObject[target.get()] = wrapper->getWeakReference();
+  return wrapper;
+}
+
+// --- Browser calls not tied to the instance: through the module ---
+
+void* NpapiBrowserHost::MemAlloc(uint32_t size) const { return m_module->MemAlloc(size); }
+void NpapiBrowserHost::MemFree(void* ptr) const { m_module->MemFree(ptr); }
+
+NPIdentifier NpapiBrowserHost::GetStringIdentifier(const std::string& name) const {
+  return m_module->GetStringIdentifier(name.c_str());
+}
+
+NPIdentifier NpapiBrowserHost::GetIntIdentifier(int32_t value) const {
+  return m_module->GetIntIdentifier(value);
+}
+
+bool NpapiBrowserHost::IdentifierIsString(NPIdentifier identifier) const {
+  return m_module->IdentifierIsString(identifier);
+}
+
+std::string NpapiBrowserHost::StringFromIdentifier(NPIdentifier identifier) const {
+  return m_module->StringFromIdentifier(identifier);
+}
+
+int32_t NpapiBrowserHost::IntFromIdentifier(NPIdentifier identifier) const {
+  return m_module->IntFromIdentifier(identifier);
+}
+
+void NpapiBrowserHost::ReleaseVariantValue(NPVariant* value) const {
+  m_module->ReleaseVariantValue(value);
+}
+
+NPObject* NpapiBrowserHost::RetainObject(NPObject* object) const {
+  return m_module->RetainObject(object);
+}
+
+void NpapiBrowserHost::ReleaseObject(NPObject* object) const {
+  if (object) m_module->ReleaseObject(object);
+}
+
+// --- Browser calls through this host's own table ---
+
+NPError NpapiBrowserHost::GetValue(NPNVariable variable, void* value) const {
+  return m_npnFuncs.getvalue ? m_npnFuncs.getvalue(m_npp, variable, value) : NPERR_GENERIC_ERROR;
+}
+
+NPError NpapiBrowserHost::SetValue(NPPVariable variable, void* value) const {
+  return m_npnFuncs.setvalue ? m_npnFuncs.setvalue(m_npp, variable, value) : NPERR_GENERIC_ERROR;
+}
+
+NPObject* NpapiBrowserHost::CreateObject(NPClass* aClass) const {
+  return m_npnFuncs.createobject ? m_npnFuncs.createobject(m_npp, aClass) : NULL;
+}
+
+bool NpapiBrowserHost::Invoke(NPObject* object, NPIdentifier name, const NPVariant* args,
+                              uint32_t count, NPVariant* result) const {
+  return m_npnFuncs.invoke && m_npnFuncs.invoke(m_npp, object, name, args, count, result);
+}
+
+bool NpapiBrowserHost::InvokeDefault(NPObject* object, const NPVariant* args, uint32_t count,
+                                     NPVariant* result) const {
+  return m_npnFuncs.invokeDefault &&
+         m_npnFuncs.invokeDefault(m_npp, object, args, count, result);
+}
+
+bool NpapiBrowserHost::Construct(NPObject* object, const NPVariant* args, uint32_t count,
+                                 NPVariant* result) const {
+  return m_npnFuncs.construct && m_npnFuncs.construct(m_npp, object, args, count, result);
+}
+
+bool NpapiBrowserHost::Evaluate(NPObject* object, NPString* script, NPVariant* result) const {
+  return m_npnFuncs.evaluate && m_npnFuncs.evaluate(m_npp, object, script, result);
+}
+
+bool NpapiBrowserHost::GetProperty(NPObject* object, NPIdentifier name, NPVariant* result) const {
+  return m_npnFuncs.getproperty && m_npnFuncs.getproperty(m_npp, object, name, result);
+}
+
+bool NpapiBrowserHost::SetProperty(NPObject* object, NPIdentifier name,
+                                   const NPVariant* value) const {
+  return m_npnFuncs.setproperty && m_npnFuncs.setproperty(m_npp, object, name, value);
+}
+
+bool NpapiBrowserHost::RemoveProperty(NPObject* object, NPIdentifier name) const {
+  return m_npnFuncs.removeproperty && m_npnFuncs.removeproperty(m_npp, object, name);
+}
+
+bool NpapiBrowserHost::HasProperty(NPObject* object, NPIdentifier name) const {
+  return m_npnFuncs.hasproperty && m_npnFuncs.hasproperty(m_npp, object, name);
+}
+
+bool NpapiBrowserHost::HasMethod(NPObject* object, NPIdentifier name) const {
+  return m_npnFuncs.hasmethod && m_npnFuncs.hasmethod(m_npp, object, name);
+}
+
+bool NpapiBrowserHost::Enumerate(NPObject* object, NPIdentifier** names, uint32_t* count) const {
+  return m_npnFuncs.enumerate && m_npnFuncs.enumerate(m_npp, object, names, count);
+}
+
+void NpapiBrowserHost::SetException(NPObject* object, const std::string& message) const {
+  if (m_npnFuncs.setexception) m_npnFuncs.setexception(object, message.c_str());
+}
+
+NPError NpapiBrowserHost::GetURLNotify(const char* url, const char* target,
+                                       void* notifyData) const {
+  return m_npnFuncs.geturlnotify ? m_npnFuncs.geturlnotify(m_npp, url, target, notifyData)
+                                 : NPERR_GENERIC_ERROR;
+}
+
+NPError NpapiBrowserHost::PostURLNotify(const char* url, const char* target, uint32_t len,
+                                        const char* buf, NPBool file, void* notifyData) const {
+  return m_npnFuncs.posturlnotify
+             ? m_npnFuncs.posturlnotify(m_npp, url, target, len, buf, file, notifyData)
+             : NPERR_GENERIC_ERROR;
+}
+
+NPError NpapiBrowserHost::DestroyStream(NPStream* stream, NPReason reason) const {
+  return m_npnFuncs.destroystream ? m_npnFuncs.destroystream(m_npp, stream, reason)
+                                  : NPERR_GENERIC_ERROR;
+}
+
+}  // namespace Npapi
+}  // namespace FB

@@ -1,0 +1,126 @@
+#ifndef NPAPICORE_NPAPIBROWSERHOST_H_
+#define NPAPICORE_NPAPIBROWSERHOST_H_
+
+// FB::Npapi::NpapiBrowserHost: the browser host of one plug-in instance over
+// the browser's function table. It keeps its own copy of the table (cleared
+// at shutdown, so nothing reaches the browser through it afterwards) and
+// forwards the calls that are not tied to an instance (memory, identifiers,
+// retain and release) to its module, whose table stays valid longer. Besides
+// the thin wrappers it owns the value conversion between browser values and
+// variants, the cache of exported wrappers and the deferred release of
+// browser objects.
+
+#include <atomic>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <boost/thread/mutex.hpp>
+#include <boost/weak_ptr.hpp>
+
+#include "NpapiCore/npapi/declarations.h"
+#include "ScriptingCore/BrowserHost.h"
+#include "ScriptingCore/ShareableReference.h"
+
+namespace FB {
+namespace Npapi {
+
+class NpapiPluginModule;
+class NPJavascriptObject;
+class NpapiBrowserHost;
+typedef boost::shared_ptr<NpapiBrowserHost> NpapiBrowserHostPtr;
+typedef boost::weak_ptr<NpapiBrowserHost> NpapiBrowserHostWeakPtr;
+
+class NpapiBrowserHost : public FB::BrowserHost {
+ public:
+  // Made with boost::make_shared on the browser's main thread.
+  NpapiBrowserHost(NpapiPluginModule* module, NPP npp);
+  ~NpapiBrowserHost() override;
+
+  // Instance start: copies the browser's table by the module's copying rule
+  // and keeps a proxy of the page window (none when the browser gives none).
+  void setBrowserFuncs(const NPNetscapeFuncs* table);
+
+  void* getBrowserInstance() const override { return m_npp; }
+  NPP getContextID() const { return m_npp; }
+  DOM::WindowPtr getDOMWindow() override;
+  void evaluateJavaScript(const std::string& script) override;
+  void shutdown() override;
+
+  // Releases `object` now on the main thread; from other threads it waits
+  // for the main thread's next DoDeferredRelease.
+  void DeferredRelease(NPObject* object);
+  void DoDeferredRelease() override;
+
+  // The one conversion between browser values and variants, both ways.
+  // Main thread only.
+  variant getVariant(const NPVariant* value);
+  void getNPVariant(NPVariant* dst, const variant& value);
+
+  // The exported object for `api`: the cached one (retained once more) while
+  // it lives, else a new one. Null when the browser refuses to make one.
+  NPObject* WrapJSAPI(const JSAPIWeakPtr& api, bool autoRelease);
+
+  // Thin wrappers of the browser's functions. Memory, identifiers, retain
+  // and release go through the module; the others through this host's own
+  // table, where an empty entry gives the empty result.
+  void* MemAlloc(uint32_t size) const;
+  void MemFree(void* ptr) const;
+  NPIdentifier GetStringIdentifier(const std::string& name) const;
+  NPIdentifier GetIntIdentifier(int32_t value) const;
+  bool IdentifierIsString(NPIdentifier identifier) const;
+  // The identifier's text; empty for an integer identifier.
+  std::string StringFromIdentifier(NPIdentifier identifier) const;
+  int32_t IntFromIdentifier(NPIdentifier identifier) const;
+  void ReleaseVariantValue(NPVariant* value) const;
+  NPObject* RetainObject(NPObject* object) const;
+  void ReleaseObject(NPObject* object) const;
+
+  NPError GetValue(NPNVariable variable, void* value) const;
+  NPError SetValue(NPPVariable variable, void* value) const;
+  NPObject* CreateObject(NPClass* aClass) const;
+  bool Invoke(NPObject* object, NPIdentifier name, const NPVariant* args, uint32_t count,
+              NPVariant* result) const;
+  bool InvokeDefault(NPObject* object, const NPVariant* args, uint32_t count,
+                     NPVariant* result) const;
+  bool Construct(NPObject* object, const NPVariant* args, uint32_t count,
+                 NPVariant* result) const;
+  bool Evaluate(NPObject* object, NPString* script, NPVariant* result) const;
+  bool GetProperty(NPObject* object, NPIdentifier name, NPVariant* result) const;
+  bool SetProperty(NPObject* object, NPIdentifier name, const NPVariant* value) const;
+  bool RemoveProperty(NPObject* object, NPIdentifier name) const;
+  bool HasProperty(NPObject* object, NPIdentifier name) const;
+  bool HasMethod(NPObject* object, NPIdentifier name) const;
+  bool Enumerate(NPObject* object, NPIdentifier** names, uint32_t* count) const;
+  void SetException(NPObject* object, const std::string& message) const;
+  NPError GetURLNotify(const char* url, const char* target, void* notifyData) const;
+  NPError PostURLNotify(const char* url, const char* target, uint32_t len, const char* buf,
+                        NPBool file, void* notifyData) const;
+  NPError DestroyStream(NPStream* stream, NPReason reason) const;
+
+ protected:
+  bool _scheduleAsyncCall(void (*func)(void*), void* data) override;
+
+ private:
+  typedef ShareableReference<NPJavascriptObject> WrapperRef;
+  typedef std::map<const void*, boost::weak_ptr<WrapperRef> > WrapperCache;
+
+  NpapiBrowserHostPtr self();
+  void forgetDeadWrappers();
+
+  NpapiPluginModule* m_module;
+  NPP m_npp;
+  NPNetscapeFuncs m_npnFuncs;
+  // Read by other threads while the main thread may clear the table.
+  std::atomic<NPN_PluginThreadAsyncCallFn> m_asyncCall;
+  JSObjectPtr m_htmlWin;
+
+  boost::mutex m_deferredMutex;
+  std::vector<NPObject*> m_deferred;
+  WrapperCache m_cachedNPObject;
+};
+
+}  // namespace Npapi
+}  // namespace FB
+
+#endif  // NPAPICORE_NPAPIBROWSERHOST_H_
