@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "NpapiCore/ModulePin.h"
 #include "NpapiCore/NpapiPluginModule.h"
 #include "NpapiCore/npapi/declarations.h"
 #include "PluginCore/FactoryBase.h"
@@ -32,6 +33,7 @@ ZVK_NP_EXPORT NPError NP_GetValue(void* /*future*/, NPPVariable variable, void* 
 ZVK_NP_EXPORT NPError NP_Initialize(NPNetscapeFuncs* browserFuncs, NPPluginFuncs* pluginFuncs) {
   const void* key = callerModuleKey(__builtin_return_address(0));
   try {
+    FB::Npapi::pinOwnLibrary();
     NpapiPluginModule* module = NpapiPluginModule::findOrCreateModule(key);
     if (pluginFuncs) NpapiPluginModule::getPluginFuncs(pluginFuncs);
     if (browserFuncs) module->setNetscapeFuncs(browserFuncs);

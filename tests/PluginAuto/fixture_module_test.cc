@@ -1,6 +1,8 @@
 // The framework's module and instances driven through the fixture plug-in
 // library, loaded by the fake browser like a real one.
 
+#include <dlfcn.h>
+
 #include <string>
 #include <vector>
 
@@ -130,6 +132,24 @@ TEST_F(FixtureModuleTest, ManyInstancesComeAndGoWithoutLeaks) {
   for (Instance& inst : instances) EXPECT_EQ(NPERR_NO_ERROR, inst.destroy());
   browser.pump();
   EXPECT_EQ("", browser.misuseReport());
+}
+
+}  // namespace
+
+namespace {
+
+// The library stays loaded once initialised, even after the browser lets it
+// go: our threads and queued calls never meet unloaded code.
+TEST(FixtureModulePin, LibraryStaysLoadedAfterTheBrowserUnloadsIt) {
+  {
+    fakebrowser::FakeBrowser browser;
+    ASSERT_TRUE(browser.load(ZVK_FIXTURE_PLUGIN_PATH)) << browser.loadError();
+    browser.closeAll();
+    browser.unload();
+  }
+  void* handle = dlopen(ZVK_FIXTURE_PLUGIN_PATH, RTLD_NOW | RTLD_NOLOAD);
+  EXPECT_NE(nullptr, handle);
+  if (handle) dlclose(handle);
 }
 
 }  // namespace
