@@ -120,6 +120,16 @@ TEST_F(FixtureModuleTest, WindowAttachesTheCoreOnceAndNullDetachesForGood) {
   EXPECT_TRUE(inst.isDestroyed());
 }
 
+TEST_F(FixtureModuleTest, ExceptionInsideACallStaysInsideAndTheInstanceLivesOn) {
+  Page page = browser.openPage(kPage);
+  Instance inst = page.embed(kType, {{"throwonattach", "1"}});
+  ASSERT_TRUE(inst.created());
+  EXPECT_EQ(NPERR_GENERIC_ERROR, inst.setWindow());
+  Outcome r = browser.invoke(inst.scriptableObject(), "echo", {Value(3)});
+  EXPECT_EQ(Value(3), r.value);
+  EXPECT_EQ(NPERR_NO_ERROR, inst.destroy());
+}
+
 TEST_F(FixtureModuleTest, ManyInstancesComeAndGoWithoutLeaks) {
   Page page = browser.openPage(kPage);
   std::vector<Instance> instances;

@@ -1,6 +1,8 @@
 // The fixture plug-in: a plug-in library built on the framework with its own
 // MIME type, for the fake-browser and real-browser tests.
 
+#include <stdexcept>
+
 #include <boost/make_shared.hpp>
 
 #include "FixtureApi.h"
@@ -12,7 +14,11 @@ namespace fixture {
 class FixturePlugin : public FB::PluginCore {
  public:
   bool handlePluginEvent(FB::PluginEvent* evt, FB::PluginEventSource* /*src*/) override {
-    if (dynamic_cast<FB::AttachedEvent*>(evt)) attached = true;
+    if (dynamic_cast<FB::AttachedEvent*>(evt)) {
+      // Lets tests see that a failure inside a browser call stays inside.
+      if (paramText("throwonattach")) throw std::runtime_error("attach failed on purpose");
+      attached = true;
+    }
     return false;
   }
   FB::JSAPIPtr makeScriptableObject() override {
