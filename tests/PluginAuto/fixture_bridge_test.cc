@@ -1,6 +1,7 @@
 // The fixture's members through the whole bridge: the fake browser calls the
 // exported object, the plug-in calls page objects back.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,31 @@ TEST_F(FixtureBridgeTest, InstanceDestroyedWhileAWorkerCallIsQueued) {
   EXPECT_EQ(NPERR_NO_ERROR, inst.destroy());
   browser.pump();
   EXPECT_EQ("", browser.misuseReport());
+}
+
+// The browser drops the pending asynchronous calls of a destroyed instance.
+// When the destroyed instance carried the request for the main-thread shot,
+// calls that other instances queued must still run.
+TEST_F(FixtureBridgeTest, CallsOfOtherInstancesRunWhenTheCarrierIsDestroyed) {
+  Instance other = page.embed("application/x-zvk-fixture");
+  ASSERT_TRUE(other.created());
+  other.setWindow();
+  std::vector<std::string> ran;
+  Value first = page.newFunction([&ran](const ValueList&) {
+    ran.push_back("first instance");
+    return Value();
+  });
+  Value second = page.newFunction([&ran](const ValueList&) {
+    ran.push_back("second instance");
+    return Value();
+  });
+  size_t posted = browser.asyncCallsPosted();
+  ASSERT_TRUE(call("callBackLater", {first, Value(1)}).ok);
+  ASSERT_TRUE(browser.invoke(other.scriptableObject(), "callBackLater", {second, Value(2)}).ok);
+  EXPECT_EQ(posted + 1, browser.asyncCallsPosted()) << "one shot carries both calls";
+  EXPECT_EQ(NPERR_NO_ERROR, inst.destroy());
+  browser.pump();
+  EXPECT_EQ(1, std::count(ran.begin(), ran.end(), std::string("second instance")));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ FixtureApi::FixtureApi(const boost::weak_ptr<FB::PluginCore>& core)
   registerMethod("isFixtureObject", FB::make_method(this, &FixtureApi::isFixtureObject));
   registerMethod("callBack", FB::make_method(this, &FixtureApi::callBack));
   registerMethod("callBackFromThread", FB::make_method(this, &FixtureApi::callBackFromThread));
+  registerMethod("callBackLater", FB::make_method(this, &FixtureApi::callBackLater));
   registerMethod("fireFixture", FB::make_method(this, &FixtureApi::fireFixture));
   registerProperty("value", FB::make_property(this, &FixtureApi::getValue, &FixtureApi::setValue));
 }
@@ -89,6 +90,11 @@ void FixtureApi::callBackFromThread(const FB::JSObjectPtr& func, const FB::varia
       // The page went away first; nothing to call.
     }
   });
+}
+
+void FixtureApi::callBackLater(const FB::JSObjectPtr& func, const FB::variant& value) {
+  if (!func) throw FB::script_error("callBackLater needs a function");
+  func->InvokeAsync("", FB::VariantList(1, value));
 }
 
 void FixtureApi::fireFixture(const FB::variant& value) {

@@ -38,6 +38,8 @@ class FixtureApi : public FB::JSAPIAuto {
   FB::variant callBack(const FB::JSObjectPtr& func, const FB::VariantList& args);
   // Calls the page function later from a worker thread with `value`.
   void callBackFromThread(const FB::JSObjectPtr& func, const FB::variant& value);
+  // Calls the page function later, asked for from this (the main) thread.
+  void callBackLater(const FB::JSObjectPtr& func, const FB::variant& value);
   // Fires "onfixture" with `value` to the page's listeners.
   void fireFixture(const FB::variant& value);
 
