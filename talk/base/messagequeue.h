@@ -97,8 +97,7 @@ class MessageQueue {
   bool active() const { return active_; }
 
  protected:
-  // The queue's own state is torn down in the destructor; a derived class
-  // whose thread still runs must stop it first.
+  // Destroys the data of every queued message.
   void ClearAll() { Clear(nullptr); }
 
  private:
