@@ -1,7 +1,7 @@
 #include "talk/base/zvklogger.h"
 
 #include <memory>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,7 +57,9 @@ TEST_F(ZVKLoggerTest, LinesOfTwoThreadsReachTheFileWholeAndInEachThreadsOrder) {
   std::string line;
   int next_a = 0, next_b = 0;
   while (std::getline(lines, line)) {
-    ASSERT_TRUE(std::regex_match(line, std::regex("[ab][0-9]+"))) << line;
+    ASSERT_TRUE(line.size() > 1 && (line[0] == 'a' || line[0] == 'b') &&
+                line.find_first_not_of("0123456789", 1) == std::string::npos)
+        << line;
     int& next = line[0] == 'a' ? next_a : next_b;
     EXPECT_EQ(std::to_string(next++), line.substr(1));
   }
