@@ -28,11 +28,20 @@ ZVKLogger::~ZVKLogger() {
 
 void ZVKLogger::DrainAndStop() {
   // Queued before the quit, so the thread runs it before it ends.
-  PostToWriter(MSG_DRAIN);
+  PostDirectly(MSG_DRAIN);
   thread_->Stop();
 }
 
-void ZVKLogger::PostToWriter(uint32_t id) { thread_->Post(this, id, new TypedMessageData<int>(0)); }
+void ZVKLogger::PostDirectly(uint32_t id) { thread_->Post(this, id, new TypedMessageData<int>(0)); }
+
+// One drain request at a time is enough: a drain empties everything held.
+void ZVKLogger::PostToWriter(uint32_t id) {
+  if (id == MSG_DRAIN) {
+    if (drain_pending_) return;
+    drain_pending_ = true;
+  }
+  PostDirectly(id);
+}
 
 uint64_t ZVKLogger::DroppedLines() const {
   RingLock lock(lock_);
@@ -53,15 +62,16 @@ StreamResult ZVKLogger::Write(const void* data, size_t data_len, size_t* written
   if (unreported_drops_ == 0 && data_len <= FreeSpace())
     return FifoBuffer::Write(data, data_len, written, error);
   ++total_drops_;
-  // The first drop asks for a drain, in case the last one ended early (a file
-  // write that took nothing); later drops have that request pending already.
-  if (++unreported_drops_ == 1) PostToWriter(MSG_DRAIN);
+  ++unreported_drops_;
+  // Also when the ring is not full: the last drain may have ended early, on
+  // a file write that took nothing.
+  PostToWriter(MSG_DRAIN);
   if (written) *written = 0;
   return SR_BLOCK;
 }
 
 bool ZVKLogger::Flush() {
-  PostToWriter(MSG_DRAIN);
+  PostDirectly(MSG_DRAIN);
   return true;
 }
 
@@ -71,6 +81,11 @@ void ZVKLogger::OnMessage(Message* msg) {
 }
 
 void ZVKLogger::Drain() {
+  {
+    // From here on, text that arrives asks for a drain of its own.
+    RingLock lock(lock_);
+    drain_pending_ = false;
+  }
   for (;;) {
     size_t held = GetBuffered();
     if (held == 0) return;

@@ -41,6 +41,8 @@ class ZVKLogger : public FifoBuffer {
   void PostToWriter(uint32_t id) override;
 
  private:
+  // Takes no ring lock, for the flush of a signal handler.
+  void PostDirectly(uint32_t id);
   void Drain();
   // Puts the dropped-lines notice into the ring when it fits together with
   // `then_bytes` more. Under the ring lock.
@@ -50,6 +52,7 @@ class ZVKLogger : public FifoBuffer {
   std::unique_ptr<char[]> scratch_;
   uint64_t unreported_drops_ = 0;  // under the ring lock
   uint64_t total_drops_ = 0;       // under the ring lock
+  bool drain_pending_ = false;     // under the ring lock
 };
 
 }  // namespace talk_base

@@ -113,11 +113,29 @@ TEST_F(ZVKLoggerTest, FlushAsksTheThreadToDrain) {
   gate.Hold(logger->thread());
   gate.WaitUntilHeld();
   WriteLine(*logger, "held\n");
+  logger->thread()->Clear(logger.get());  // the write's own drain request goes
   EXPECT_TRUE(logger->Flush());
   gate.Release();
   WaitForQueue(logger->thread());
   EXPECT_EQ("held\n", ReadWholeFile(path_));
   EXPECT_EQ(0u, logger->GetBuffered());
+}
+
+// However many lines arrive or are dropped while the thread is busy, one
+// drain request waits for it.
+TEST_F(ZVKLoggerTest, OneDrainRequestWaitsAtATime) {
+  Gate gate;
+  std::unique_ptr<ZVKLogger> logger = OpenLogger(64);
+  gate.Hold(logger->thread());
+  gate.WaitUntilHeld();
+  for (int i = 0; i < 20; ++i) WriteLine(*logger, "a line of some length\n");
+  EXPECT_GT(logger->DroppedLines(), 0u);
+
+  MessageList queued;
+  logger->thread()->Clear(logger.get(), ID_ANY, &queued);
+  EXPECT_EQ(1u, queued.size());
+  for (Message& msg : queued) logger->thread()->Post(msg.handler, msg.id, msg.data);
+  gate.Release();
 }
 
 TEST_F(ZVKLoggerTest, AfterDrainAndStopNoThreadRunsAndLinesStayInTheRing) {
