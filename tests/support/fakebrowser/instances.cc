@@ -198,6 +198,6 @@ const std::vector<std::string>& Page::evaluatedScripts() const {
 
 const std::vector<std::string>& Page::errors() const { return model_->errors(); }
 
-void Page::close() { model_->close(); }
+void Page::close() { browser_->closePage(model_); }
 
 }  // namespace fakebrowser
