@@ -2,18 +2,11 @@
 
 #include <dlfcn.h>
 #include <pwd.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <syslog.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
-
-extern char** environ;
 
 namespace zvk {
 namespace {
@@ -60,41 +53,13 @@ std::string LinuxOsServices::applicationDataFolder() {
   return homeFolder() + "/.local/share";
 }
 
-void LinuxOsServices::systemLog(const std::string& text) {
-  syslog(LOG_ERR, "%s", text.c_str());
-}
-
-bool LinuxOsServices::readFirstOutputLine(const std::string& command, size_t max_chars,
-                                          std::string* line) {
-  line->clear();
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return false;
-  std::vector<char> buffer(max_chars + 1, '\0');
-  if (fgets(buffer.data(), static_cast<int>(buffer.size()), pipe)) *line = buffer.data();
-  pclose(pipe);
-  return true;
-}
-
 std::string LinuxOsServices::installerProgram() {
   std::string beside = folderOfThisLibrary() + "/" + kInstallerName;
   return isExecutableFile(beside) ? beside : kInstallerName;
 }
 
 int LinuxOsServices::runPackageInstaller(const std::string& package, const std::string& target) {
-  const std::string program = installerProgram();
-  std::vector<std::string> args = {program, "-pkg", package, "-target", target};
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(&arg[0]);
-  argv.push_back(nullptr);
-
-  pid_t child;
-  int error = posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv.data(), environ);
-  if (error != 0) return 127 << 8;  // what a shell reports for a command it cannot run
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
-  return status;
+  return runProgram(installerProgram(), {"-pkg", package, "-target", target});
 }
 
 const char kPlugInsSubfolder[] = "/.mozilla/plugins";

@@ -7,8 +7,14 @@
 // product log line, the sink flush and the symbolised frame lines still
 // allocate, as they must to say anything useful; the system-log note is written
 // first so that it survives even if a later step cannot complete.
+//
+// A flush of the product log only asks the logger thread to write out its
+// ring, so before the signal is delivered again the handler flushes once more
+// and gives that thread a short while: otherwise the lines that explain the
+// crash die with the process.
 #include <execinfo.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -23,6 +29,7 @@ namespace {
 
 const int kFatalSignals[] = {SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGFPE, SIGBUS, SIGSEGV, SIGSYS};
 const int kMaxFrames = 10;
+const long kLogDrainGraceNs = 200L * 1000 * 1000;
 
 extern "C" void handleFatalSignal(int signal_number) { onFatalSignal(signal_number); }
 
@@ -54,6 +61,10 @@ void onFatalSignal(int signal_number) {
     }
     free(lines);
   }
+
+  talk_base::LogMessage::FlushStreamSinks();
+  struct timespec grace = {0, kLogDrainGraceNs};
+  nanosleep(&grace, nullptr);
 
   signal(signal_number, SIG_DFL);
   kill(getpid(), signal_number);

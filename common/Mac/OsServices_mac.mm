@@ -1,19 +1,11 @@
 #import <Foundation/Foundation.h>
 
-#include <syslog.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <vector>
-
-#include "common/OsServices.h"
+#include "common/PosixOsServices.h"
 
 namespace zvk {
 namespace {
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
-
-class MacOsServices : public OsServices {
+class MacOsServices : public PosixOsServices {
  public:
   std::string homeFolder() override {
     NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
@@ -31,22 +23,10 @@ class MacOsServices : public OsServices {
     return path;
   }
 
-  void systemLog(const std::string& text) override { syslog(LOG_ERR, "%s", text.c_str()); }
-
-  bool readFirstOutputLine(const std::string& command, size_t max_chars,
-                           std::string* line) override {
-    line->clear();
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return false;
-    std::vector<char> buffer(max_chars + 1, '\0');
-    if (fgets(buffer.data(), static_cast<int>(buffer.size()), pipe)) *line = buffer.data();
-    pclose(pipe);
-    return true;
-  }
-
+  // The system's installer, run with an argument vector: the package path
+  // comes from a download URL and must never reach a shell.
   int runPackageInstaller(const std::string& package, const std::string& target) override {
-    std::string command = "installer -pkg " + quoted(package) + " -target " + quoted(target);
-    return system(command.c_str());
+    return runProgram("/usr/sbin/installer", {"-pkg", package, "-target", target});
   }
 };
 

@@ -3,6 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "common/zvkhelpers.h"
 #include "talk/base/logging.h"
 #include "talk/base/stream.h"
+#include "tests/common/os_test_support.h"
 
 namespace zvk {
 namespace {
@@ -125,7 +129,35 @@ TEST(CrashNoteTest, NotesTheSignalAndStackThenDiesOfTheSameSignal) {
     EXPECT_GE(frames, 1u);
     EXPECT_LE(frames, 10u);
     EXPECT_EQ(r.size(), indexOf(r, "S|Fennolark Error: signal ", 1)) << "one note only";
+    EXPECT_EQ("F|flush", r.back()) << "flushed again before the signal is delivered";
   }
+}
+
+// With the real log file writer, whose flush only asks its thread to write: the
+// lines about the crash still reach the file before the process dies.
+TEST(CrashNoteTest, ProductLogFileHoldsTheCrashLines) {
+  const std::string log_file = testing::TempFolder("zvk-crash").path() + ".log";
+  pid_t child = fork();
+  if (child == 0) {
+    struct rlimit no_core = {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    setOsServices(new PipeSystemLog(-1));
+    talk_base::LogMessage::ApplySettings("info file", log_file.c_str());
+    installSignalHandlers();
+    raise(SIGSEGV);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(SIGSEGV, WTERMSIG(status));
+
+  std::ifstream in(log_file);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::remove(log_file.c_str());
+  EXPECT_NE(std::string::npos, text.str().find("Error: signal 11\n")) << text.str();
+  EXPECT_NE(std::string::npos, text.str().find("ERROR(crashnote.cc:")) << text.str();
 }
 
 }  // namespace
