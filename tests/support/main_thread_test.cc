@@ -96,6 +96,22 @@ TEST_F(MainThreadTest, DestroyingAnInstanceDropsItsPendingAndLaterCalls) {
   EXPECT_EQ(2u, browser.asyncCallsDropped());
 }
 
+TEST_F(MainThreadTest, CallsPostedDuringNewRun) {
+  embedStub({{"postonnew", "1"}});
+  clearStubLog();
+  browser.pump();
+  EXPECT_EQ("async from NPP_New\n", stubLog());
+}
+
+TEST_F(MainThreadTest, CallsPostedDuringDestroyAreDropped) {
+  Instance inst = embedStub({{"postondestroy", "1"}});
+  clearStubLog();
+  inst.destroy();
+  browser.pump();
+  EXPECT_EQ("NPP_Destroy\n", stubLog());
+  EXPECT_EQ(1u, browser.asyncCallsDropped());
+}
+
 TEST_F(MainThreadTest, AsyncCallsForUnknownInstancesAreDropped) {
   Call a = {"a"};
   NPP_t stranger = {NULL, NULL};

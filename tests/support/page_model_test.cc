@@ -216,5 +216,21 @@ TEST_F(PageModelTest, CallDelegateReachesPluginObjects) {
   EXPECT_EQ("call delegate: the call of fail failed", page.errors()[0]);
 }
 
+TEST_F(PageModelTest, APageFunctionMayDestroyThePluginThatCalledIt) {
+  page.defineFunction("kill", [&](const ValueList&) {
+    inst.destroy();
+    return Value("killed");
+  });
+  NPObject* so = inst.scriptableObject();
+  Value keep(so);  // as page script would hold the element's object
+  clearStubLog();
+  Outcome r = browser.invoke(so, "call", {Value("kill")});
+  // The plug-in's object outlived its instance's teardown inside the call.
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(Value("killed"), r.value);
+  EXPECT_EQ("NPP_Destroy\ninvalidate\ncall returned true\n", stubLog());
+  EXPECT_FALSE(browser.invoke(so, "echo", {Value(1)}).ok);  // invalidated
+}
+
 }  // namespace
 }  // namespace fakebrowser

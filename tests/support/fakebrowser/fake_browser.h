@@ -85,7 +85,7 @@ class Instance {
   const std::string& mimeType() const;
 
   // A windowless X11 drawable of the given size at (0, 0), as QtWebKit and
-  // Firefox give it; NULL clears the window.
+  // Firefox give it; the pointer form passes any record as it is.
   NPError setWindow(uint32_t width = 300, uint32_t height = 150);
   NPError setWindow(NPWindow* window);
   NPError clearWindow() { return setWindow(static_cast<NPWindow*>(NULL)); }

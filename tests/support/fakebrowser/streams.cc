@@ -65,8 +65,10 @@ StreamServer::~StreamServer() {
 NPError StreamServer::request(const StreamRequest& request) {
   std::map<std::string, Resource>::const_iterator it = table_.find(request.url);
   StreamRequest recorded = request;
-  if (it != table_.end() && it->second.fault == Resource::kRefuse) {
-    recorded.result = NPERR_INVALID_URL;
+  // An instance that is being destroyed gets no new streams.
+  bool running = browser_.tasks().isOpen(request.npp);
+  if (!running || (it != table_.end() && it->second.fault == Resource::kRefuse)) {
+    recorded.result = running ? NPERR_INVALID_URL : NPERR_INVALID_INSTANCE_ERROR;
     requests_.push_back(recorded);
     return recorded.result;
   }

@@ -8,7 +8,9 @@
 // Element parameters steer it: "stype" (stream type chosen in
 // NPP_NewStream), "writeready" (its NPP_WriteReady answer), "take" (most bytes
 // taken per NPP_Write), "failwrite" (NPP_Write returns -1), "windowless"
-// (asks for windowless mode in NPP_New).
+// (asks for windowless mode in NPP_New), "postonnew" and "postondestroy"
+// (queue an asynchronous call, logged when it runs, from NPP_New or
+// NPP_Destroy). "call" (name) calls the page's window[name]().
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -41,6 +43,7 @@ struct StubInstance {
   int writeReady;
   int take;
   bool failWrite;
+  bool postOnDestroy;
   NPObject* scriptable;
   NPStream* lastStream;
   std::string received;
@@ -94,7 +97,9 @@ int argInt(const NPVariant* args, uint32_t count, uint32_t index) {
   return 0;
 }
 
-const char* const kMethods[] = {"echo", "fail", "fetch", "cancel", "read", "received"};
+const char* const kMethods[] = {"echo", "fail", "fetch", "cancel", "read", "received", "call"};
+
+void logAsyncCall(void* what) { log(std::string("async ") + static_cast<const char*>(what)); }
 
 NPObject* allocateStub(NPP npp, NPClass*) {
   StubObject* object = new StubObject;
@@ -147,6 +152,15 @@ bool invokeStub(NPObject* object, NPIdentifier name, const NPVariant* args, uint
     NPVariantSetInt32(result, g_browser.requestread(instance->lastStream, &range));
     return true;
   }
+  if (method == "call") {
+    NPObject* window = NULL;
+    if (g_browser.getvalue(self->npp, NPNVWindowNPObject, &window) != NPERR_NO_ERROR) return false;
+    NPIdentifier target = g_browser.getstringidentifier(argText(args, count, 0).c_str());
+    bool ok = g_browser.invoke(self->npp, window, target, NULL, 0, result);
+    g_browser.releaseobject(window);
+    log(std::string("call returned ") + (ok ? "true" : "false"));
+    return ok;
+  }
   if (method == "received") {
     setString(result, instance->received);
     return true;
@@ -194,6 +208,9 @@ NPError stubNew(NPMIMEType type, NPP npp, uint16_t mode, int16_t argc, char** ar
     if (name == "take") instance->take = atoi(argv[i]);
     if (name == "failwrite") instance->failWrite = true;
     if (name == "windowless") g_browser.setvalue(npp, NPPVpluginWindowBool, NULL);
+    if (name == "postondestroy") instance->postOnDestroy = true;
+    if (name == "postonnew")
+      g_browser.pluginthreadasynccall(npp, logAsyncCall, const_cast<char*>("from NPP_New"));
   }
   log(line);
   npp->pdata = instance;
@@ -204,6 +221,8 @@ NPError stubDestroy(NPP npp, NPSavedData**) {
   log("NPP_Destroy");
   StubInstance* instance = instanceOf(npp);
   if (!instance) return NPERR_INVALID_INSTANCE_ERROR;
+  if (instance->postOnDestroy)
+    g_browser.pluginthreadasynccall(npp, logAsyncCall, const_cast<char*>("from NPP_Destroy"));
   if (instance->scriptable) g_browser.releaseobject(instance->scriptable);
   delete instance;
   npp->pdata = NULL;
