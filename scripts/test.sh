@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The whole test suite: installs what is missing, then builds and tests twice,
-# plain and under AddressSanitizer + UndefinedBehaviorSanitizer.
+# The whole test suite: installs what is missing, then builds and tests plain
+# and under AddressSanitizer + UndefinedBehaviorSanitizer, and the thread and
+# message runtime with its log writer once more under ThreadSanitizer.
 # Usage: bash scripts/test.sh   (as root on Debian 12; build folders go to ./out)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,16 +11,26 @@ bash scripts/install-deps.sh
 jobs=$(nproc)
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 
+# build_and_test NAME TARGET [cmake options...]: TARGET "all" builds and runs
+# everything; any other target is built alone and its tests run by label.
 build_and_test() {
-  local name=$1; shift
+  local name=$1 target=$2; shift 2
+  local build_args=() test_args=()
+  if [ "$target" != all ]; then
+    build_args=(--target "$target")
+    test_args=(-L "$target")
+  fi
   echo "=== $name build"
   cmake -S . -B "out/$name" -G Ninja "$@" >/dev/null
-  cmake --build "out/$name" -j "$jobs"
+  cmake --build "out/$name" -j "$jobs" "${build_args[@]}"
   echo "=== $name tests"
-  ctest --test-dir "out/$name" --output-on-failure -j "$jobs" --timeout 300
+  ctest --test-dir "out/$name" --output-on-failure -j "$jobs" --timeout 300 "${test_args[@]}"
 }
 
-build_and_test plain -DCMAKE_BUILD_TYPE=RelWithDebInfo
-build_and_test asan -DCMAKE_BUILD_TYPE=Debug -DZVK_SANITIZE=ON -DZVK_BUILD_BENCH=OFF \
+build_and_test plain all -DCMAKE_BUILD_TYPE=RelWithDebInfo
+build_and_test asan all -DCMAKE_BUILD_TYPE=Debug -DZVK_SANITIZE=ON -DZVK_BUILD_BENCH=OFF \
   -DCMAKE_CXX_FLAGS_DEBUG="-g -O1"
+build_and_test tsan talk_base_tests -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZVK_TSAN=ON \
+  -DZVK_BUILD_BENCH=OFF

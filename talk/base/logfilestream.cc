@@ -1,14 +1,16 @@
 #include <memory>
 
-#include "talk/base/filestream.h"
 #include "talk/base/logging.h"
+#include "talk/base/zvklogger.h"
 
 namespace talk_base {
 
-// Until the buffered writer with its own thread exists, log lines go
-// straight to an unbuffered file.
+namespace {
+const size_t kLogBufferLength = 65536;
+}
+
 StreamInterface* CreateLogFileStream(const char* file_name) {
-  std::unique_ptr<FileStream> stream(new FileStream);
+  std::unique_ptr<ZVKLogger> stream(new ZVKLogger(kLogBufferLength));
   if (!stream->Open(file_name ? file_name : "", "wb") || !stream->SetUnbuffered()) return nullptr;
   return stream.release();
 }

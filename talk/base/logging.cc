@@ -145,11 +145,17 @@ void LogMessage::ApplySettings(const char* settings, const char* file_name) {
 }
 
 void LogMessage::SetStreamSink(StreamInterface* stream, int level) {
-  boost::lock_guard<boost::recursive_mutex> lock(SinksLock());
-  for (const StreamAndSeverity& sink : g_streams) delete sink.first;
-  g_streams.clear();
-  if (stream) g_streams.push_back(StreamAndSeverity(stream, level));
-  min_sev_ = std::min(g_debug_level, LowestSinkLevel());
+  std::vector<StreamAndSeverity> old_sinks;
+  {
+    boost::lock_guard<boost::recursive_mutex> lock(SinksLock());
+    old_sinks.swap(g_streams);
+    if (stream) g_streams.push_back(StreamAndSeverity(stream, level));
+    min_sev_ = std::min(g_debug_level, LowestSinkLevel());
+  }
+  // Destroyed outside the sinks lock: a sink may stop a thread of its own,
+  // which could be waiting for that lock to log. No thread can reach the old
+  // sinks any more once they are off the list.
+  for (const StreamAndSeverity& sink : old_sinks) delete sink.first;
 }
 
 void LogMessage::FlushStreamSinks() {

@@ -1,8 +1,9 @@
 #include "talk/base/messagehandler.h"
 
+#include "talk/base/messagequeue.h"
+
 namespace talk_base {
 
-// Purging this handler's messages from the queues arrives with the queues.
-MessageHandler::~MessageHandler() {}
+MessageHandler::~MessageHandler() { MessageQueueManager::Clear(this); }
 
 }  // namespace talk_base

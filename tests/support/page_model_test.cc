@@ -143,9 +143,8 @@ TEST_F(PageModelTest, ClosingThePageBreaksCyclesBetweenPageObjects) {
   a = Value();
   b = Value();
   page.close();
-  // Only the embedding element is left: its instance still holds it.
-  EXPECT_EQ(1u, browser.objects().liveCount());
-  EXPECT_TRUE(browser.objects().isAlive(inst.element()));
+  EXPECT_TRUE(inst.isDestroyed());  // leaving a page ends its plug-ins
+  EXPECT_EQ(0u, browser.objects().liveCount());
 }
 
 TEST_F(PageModelTest, ScriptsTheBrowserUnderstands) {

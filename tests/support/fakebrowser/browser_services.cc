@@ -85,7 +85,8 @@ uint32_t FakeBrowser::scheduleTimer(NPP npp, uint32_t interval, bool repeat,
                                     void (*function)(NPP, uint32_t)) {
   uint32_t id = nextPluginTimer_++;
   uint32_t entry = tasks_.schedule(
-      npp, interval, boost::bind(&FakeBrowser::runTimer, this, npp, id, interval, repeat, function));
+      npp, interval,
+      boost::bind(&FakeBrowser::runTimer, this, npp, id, interval, repeat, function));
   if (!entry) return 0;
   pluginTimers_[id] = entry;
   return id;

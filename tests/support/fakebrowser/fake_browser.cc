@@ -142,14 +142,18 @@ void FakeBrowser::refuseVariable(NPNVariable variable) { refused_.push_back(vari
 
 // --- End-of-test checks ---
 
-void FakeBrowser::closeAll() {
+void FakeBrowser::closePage(PageModel* page) {
   for (std::list<boost::shared_ptr<InstanceModel> >::iterator it = instances_.begin();
        it != instances_.end(); ++it) {
-    if ((*it)->state == InstanceModel::kRunning) destroyInstance(it->get());
+    if ((*it)->page == page && (*it)->state == InstanceModel::kRunning) destroyInstance(it->get());
   }
+  page->close();
+}
+
+void FakeBrowser::closeAll() {
   for (std::list<boost::shared_ptr<PageModel> >::iterator it = pages_.begin(); it != pages_.end();
        ++it)
-    (*it)->close();
+    closePage(it->get());
   if (initialized_) shutdown();
 }
 

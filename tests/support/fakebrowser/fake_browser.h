@@ -144,6 +144,7 @@ class Page {
   // Uncaught page errors, e.g. a delegated call that failed.
   const std::vector<std::string>& errors() const;
 
+  // Leaves the page as navigation does: its instances are destroyed first.
   void close();
   PageModel* model() const { return model_; }
 
@@ -272,6 +273,7 @@ class FakeBrowser {
   void navigate(const std::string& target, const std::string& url);
 
   NPError destroyInstance(InstanceModel* instance);
+  void closePage(PageModel* page);
   Instance embed(PageModel* page, const std::string& mimeType, const Params& params);
 
  private:

@@ -22,7 +22,9 @@ struct InstanceModel {
   }
 
   // Browser calls are allowed while NPP_New and NPP_Destroy run.
-  bool acceptsCalls() const { return state == kStarting || state == kRunning || state == kDestroying; }
+  bool acceptsCalls() const {
+    return state == kStarting || state == kRunning || state == kDestroying;
+  }
 
   NPP_t npp;
   PageModel* page;

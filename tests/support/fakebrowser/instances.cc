@@ -1,7 +1,5 @@
 // Embedding, destroying and talking to plug-in instances.
 
-#include <stddef.h>
-
 #include <algorithm>
 
 #include "support/fakebrowser/browser_functions.h"
@@ -10,14 +8,6 @@
 
 namespace fakebrowser {
 namespace {
-
-bool covers(const NPPluginFuncs& table, const void* entry, size_t offset, size_t size) {
-  return entry && offset + size <= table.size;
-}
-
-#define PLUGIN_ENTRY(table, member) \
-  (covers((table), reinterpret_cast<const void*>((table).member), \
-          offsetof(NPPluginFuncs, member), sizeof((table).member)) ? (table).member : NULL)
 
 std::vector<char> mutableText(const std::string& text) {
   std::vector<char> copy(text.begin(), text.end());
@@ -36,7 +26,7 @@ Instance FakeBrowser::embed(PageModel* page, const std::string& mimeType, const 
   Instance handle(this, model.get());
 
   std::vector<std::string> types = initialized_ ? announcedTypes() : std::vector<std::string>();
-  NPP_NewFn newp = PLUGIN_ENTRY(pluginTable_, newp);
+  NPP_NewFn newp = FAKEBROWSER_PLUGIN_ENTRY(pluginTable_, newp);
   if (!newp || page->isClosed() || std::find(types.begin(), types.end(), mimeType) == types.end()) {
     // A browser that has no plug-in for the type never calls NPP_New.
     model->state = InstanceModel::kFailed;
@@ -89,7 +79,7 @@ NPError FakeBrowser::destroyInstance(InstanceModel* model) {
   tasks_.closeOwner(&model->npp);
 
   NPSavedData* saved = NULL;
-  NPP_DestroyFn destroy = PLUGIN_ENTRY(pluginTable_, destroy);
+  NPP_DestroyFn destroy = FAKEBROWSER_PLUGIN_ENTRY(pluginTable_, destroy);
   NPError result = destroy ? destroy(&model->npp, &saved) : NPERR_GENERIC_ERROR;
   if (saved) {
     npn::memFree(saved->buf);
@@ -111,9 +101,15 @@ NPError FakeBrowser::destroyInstance(InstanceModel* model) {
 bool Instance::created() const { return model_ && model_->newResult == NPERR_NO_ERROR; }
 NPError Instance::newResult() const { return model_ ? model_->newResult : NPERR_GENERIC_ERROR; }
 NPP Instance::npp() const { return model_ ? &model_->npp : NULL; }
-const std::string& Instance::mimeType() const { return model_->mimeType; }
+const std::string& Instance::mimeType() const {
+  static const std::string none;
+  return model_ ? model_->mimeType : none;
+}
 NPObject* Instance::element() const { return model_ ? model_->element : NULL; }
-const std::vector<SetValueRecord>& Instance::setValues() const { return model_->setValues; }
+const std::vector<SetValueRecord>& Instance::setValues() const {
+  static const std::vector<SetValueRecord> none;
+  return model_ ? model_->setValues : none;
+}
 
 bool Instance::isDestroyed() const {
   return !model_ || model_->state == InstanceModel::kDestroyed;
@@ -125,19 +121,19 @@ NPError Instance::destroy() {
 
 NPError Instance::setWindow(NPWindow* window) {
   if (!model_ || model_->state != InstanceModel::kRunning) return NPERR_INVALID_INSTANCE_ERROR;
-  NPP_SetWindowFn setwindow = PLUGIN_ENTRY(browser_->pluginTable(), setwindow);
+  NPP_SetWindowFn setwindow = FAKEBROWSER_PLUGIN_ENTRY(browser_->pluginTable(), setwindow);
   return setwindow ? setwindow(&model_->npp, window) : NPERR_GENERIC_ERROR;
 }
 
 NPError Instance::getValue(NPPVariable variable, void* value) {
   if (!model_ || model_->state != InstanceModel::kRunning) return NPERR_INVALID_INSTANCE_ERROR;
-  NPP_GetValueFn getvalue = PLUGIN_ENTRY(browser_->pluginTable(), getvalue);
+  NPP_GetValueFn getvalue = FAKEBROWSER_PLUGIN_ENTRY(browser_->pluginTable(), getvalue);
   return getvalue ? getvalue(&model_->npp, variable, value) : NPERR_GENERIC_ERROR;
 }
 
 int16_t Instance::handleEvent(void* event) {
   if (!model_ || model_->state != InstanceModel::kRunning) return kNPEventNotHandled;
-  NPP_HandleEventFn handle = PLUGIN_ENTRY(browser_->pluginTable(), event);
+  NPP_HandleEventFn handle = FAKEBROWSER_PLUGIN_ENTRY(browser_->pluginTable(), event);
   return handle ? handle(&model_->npp, event) : kNPEventNotHandled;
 }
 
@@ -202,6 +198,6 @@ const std::vector<std::string>& Page::evaluatedScripts() const {
 
 const std::vector<std::string>& Page::errors() const { return model_->errors(); }
 
-void Page::close() { model_->close(); }
+void Page::close() { browser_->closePage(model_); }
 
 }  // namespace fakebrowser

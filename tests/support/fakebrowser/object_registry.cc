@@ -82,9 +82,9 @@ std::vector<std::string> ObjectRegistry::leaks() const {
   std::vector<std::string> found;
   for (std::map<const NPObject*, Record>::const_iterator it = live_.begin(); it != live_.end();
        ++it) {
-    found.push_back((boost::format("object %1% (#%2%, class %3%) still alive with %4% reference(s)") %
-                     it->first % it->second.serial % it->first->_class %
-                     it->first->referenceCount).str());
+    found.push_back(
+        (boost::format("object %1% (#%2%, class %3%) still alive with %4% reference(s)") %
+         it->first % it->second.serial % it->first->_class % it->first->referenceCount).str());
   }
   return found;
 }

@@ -8,6 +8,11 @@
 
 #include "NpapiCore/npapi/declarations.h"
 
+// A plug-in table entry, or NULL when the plug-in left it empty or the table
+// it was given does not reach it.
+#define FAKEBROWSER_PLUGIN_ENTRY(table, member) \
+  (NP_TABLE_COVERS(&(table), member) ? (table).member : NULL)
+
 namespace fakebrowser {
 
 class PluginLibrary {

@@ -1,7 +1,5 @@
 #include "support/fakebrowser/streams.h"
 
-#include <stddef.h>
-
 #include <algorithm>
 #include <fstream>
 
@@ -17,14 +15,6 @@ namespace {
 
 // A plug-in that takes nothing this many rounds in a row is given up on.
 const int kMostStalls = 1000;
-
-template <class Entry>
-Entry entryOf(const NPPluginFuncs& table, Entry entry, size_t offset) {
-  return entry && offset + sizeof(Entry) <= table.size ? entry : NULL;
-}
-
-#define PLUGIN_CALL(browser, member) \
-  entryOf((browser).pluginTable(), (browser).pluginTable().member, offsetof(NPPluginFuncs, member))
 
 std::string headersFor(const std::string& url, const Resource& resource) {
   if (!boost::starts_with(url, "http://") && !boost::starts_with(url, "https://"))
@@ -59,7 +49,8 @@ StreamServer::StreamServer(FakeBrowser& browser) : browser_(browser) {}
 
 StreamServer::~StreamServer() {
   boost::system::error_code ignored;
-  for (size_t i = 0; i < cacheFiles_.size(); ++i) boost::filesystem::remove(cacheFiles_[i], ignored);
+  for (size_t i = 0; i < cacheFiles_.size(); ++i)
+    boost::filesystem::remove(cacheFiles_[i], ignored);
 }
 
 NPError StreamServer::request(const StreamRequest& request) {
@@ -110,7 +101,7 @@ void StreamServer::start(TransferPtr t) {
     notify(t, NPRES_NETWORK_ERR);
     return;
   }
-  NPP_NewStreamFn newstream = PLUGIN_CALL(browser_, newstream);
+  NPP_NewStreamFn newstream = FAKEBROWSER_PLUGIN_ENTRY(browser_.pluginTable(), newstream);
   std::vector<char> type(t->resource.mimeType.begin(), t->resource.mimeType.end());
   type.push_back('\0');
   uint16_t stype = NP_NORMAL;
@@ -131,8 +122,8 @@ void StreamServer::start(TransferPtr t) {
 }
 
 int32_t StreamServer::writeRound(TransferPtr t, uint32_t offset, uint32_t limit) {
-  NPP_WriteReadyFn writeready = PLUGIN_CALL(browser_, writeready);
-  NPP_WriteFn write = PLUGIN_CALL(browser_, write);
+  NPP_WriteReadyFn writeready = FAKEBROWSER_PLUGIN_ENTRY(browser_.pluginTable(), writeready);
+  NPP_WriteFn write = FAKEBROWSER_PLUGIN_ENTRY(browser_.pluginTable(), write);
   if (!write) return -1;
   int32_t ready = writeready ? writeready(t->npp, &t->np) : NP_MAXREADY;
   if (t->state != Transfer::kOpen || ready == 0) return 0;
@@ -192,7 +183,7 @@ void StreamServer::deliverRange(TransferPtr t, uint32_t offset, uint32_t length)
 
 void StreamServer::complete(TransferPtr t) {
   if (t->stype == NP_ASFILE || t->stype == NP_ASFILEONLY) {
-    NPP_StreamAsFileFn asfile = PLUGIN_CALL(browser_, asfile);
+    NPP_StreamAsFileFn asfile = FAKEBROWSER_PLUGIN_ENTRY(browser_.pluginTable(), asfile);
     std::string path = cacheFile(t);
     if (asfile) asfile(t->npp, &t->np, path.c_str());
     if (t->state != Transfer::kOpen) return;
@@ -204,14 +195,15 @@ void StreamServer::finish(TransferPtr t, NPReason reason) {
   if (t->state == Transfer::kDone) return;
   bool wasOpen = t->state == Transfer::kOpen;
   t->state = Transfer::kDone;
-  NPP_DestroyStreamFn destroystream = PLUGIN_CALL(browser_, destroystream);
+  NPP_DestroyStreamFn destroystream =
+      FAKEBROWSER_PLUGIN_ENTRY(browser_.pluginTable(), destroystream);
   if (t->resource.notifyBeforeDestroy) notify(t, reason);
   if (wasOpen && destroystream) destroystream(t->npp, &t->np, reason);
   if (!t->resource.notifyBeforeDestroy) notify(t, reason);
 }
 
 void StreamServer::notify(TransferPtr t, NPReason reason) {
-  NPP_URLNotifyFn urlnotify = PLUGIN_CALL(browser_, urlnotify);
+  NPP_URLNotifyFn urlnotify = FAKEBROWSER_PLUGIN_ENTRY(browser_.pluginTable(), urlnotify);
   if (t->notify && urlnotify) urlnotify(t->npp, t->url.c_str(), reason, t->notifyData);
 }
 
@@ -270,8 +262,8 @@ size_t StreamServer::openStreams() const {
 }
 
 std::string StreamServer::cacheFile(TransferPtr t) {
-  boost::filesystem::path path =
-      boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("fakebrowser-%%%%-%%%%-%%%%");
+  boost::filesystem::path path = boost::filesystem::temp_directory_path() /
+                                 boost::filesystem::unique_path("fakebrowser-%%%%-%%%%-%%%%");
   std::ofstream out(path.string().c_str(), std::ios::binary);
   out << t->resource.body;
   cacheFiles_.push_back(path.string());

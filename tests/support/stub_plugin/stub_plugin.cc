@@ -312,7 +312,8 @@ ZVK_NP_EXPORT NPError NP_Initialize(NPNetscapeFuncs* browser, NPPluginFuncs* plu
   log("NP_Initialize browser=" + text(browser->size) + "/" + text(browser->version) +
       " plugin=" + text(plugin->size) + "/" + text(plugin->version));
   memset(&g_browser, 0, sizeof(g_browser));
-  memcpy(&g_browser, browser, browser->size < sizeof(g_browser) ? browser->size : sizeof(g_browser));
+  size_t size = browser->size < sizeof(g_browser) ? browser->size : sizeof(g_browser);
+  memcpy(&g_browser, browser, size);
   plugin->newp = stubNew;
   plugin->destroy = stubDestroy;
   plugin->setwindow = stubSetWindow;
