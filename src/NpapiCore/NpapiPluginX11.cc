@@ -1,0 +1,46 @@
+#include "NpapiCore/NpapiPluginX11.h"
+
+#include <boost/make_shared.hpp>
+
+#include "NpapiCore/NpapiBrowserHost.h"
+
+namespace FB {
+namespace Npapi {
+
+void PluginWindowX11::setNPWindow(const NPWindow& window) {
+  m_x = window.x;
+  m_y = window.y;
+  m_width = window.width;
+  m_height = window.height;
+}
+
+NpapiPluginX11::NpapiPluginX11(const NpapiBrowserHostPtr& host, const std::string& mimetype)
+    : NpapiPlugin(host, mimetype) {}
+
+NpapiPluginX11::~NpapiPluginX11() {
+  // The core must not keep pointing at a window that goes now.
+  if (m_window && pluginMain->currentWindow() == m_window.get()) pluginMain->ClearWindow();
+}
+
+void NpapiPluginX11::initialize(NPMIMEType pluginType, int16_t argc, char* argn[],
+                                char* argv[]) {
+  NpapiPlugin::initialize(pluginType, argc, argn, argv);
+  // For this entry the value is the pointer itself; NULL means windowless.
+  m_npHost->SetValue(NPPVpluginWindowBool, nullptr);
+  m_window = boost::make_shared<PluginWindowX11>();
+}
+
+NPError NpapiPluginX11::SetWindow(NPWindow* window) {
+  if (!window) {
+    pluginMain->ClearWindow();
+    m_window.reset();
+    return NPERR_NO_ERROR;
+  }
+  if (!m_window) return NPERR_NO_ERROR;
+  m_window->setNPWindow(*window);
+  if (!pluginMain->currentWindow()) pluginMain->SetWindow(m_window.get());
+  return NPERR_NO_ERROR;
+}
+
+}  // namespace Npapi
+}  // namespace FB

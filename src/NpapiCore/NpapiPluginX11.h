@@ -1,0 +1,30 @@
+#ifndef NPAPICORE_NPAPIPLUGINX11_H_
+#define NPAPICORE_NPAPIPLUGINX11_H_
+
+// The instance for X11 browsers. It asks to be windowless (browsers of this
+// kind give a windowless plug-in its NPP_SetWindow with a drawable) and
+// attaches the core to its window on the first NPP_SetWindow, which runs the
+// plug-in's attach logic. A NULL window detaches the core for good.
+
+#include "NpapiCore/NpapiPlugin.h"
+#include "NpapiCore/PluginWindowX11.h"
+
+namespace FB {
+namespace Npapi {
+
+class NpapiPluginX11 : public NpapiPlugin {
+ public:
+  NpapiPluginX11(const NpapiBrowserHostPtr& host, const std::string& mimetype);
+  ~NpapiPluginX11() override;
+
+  void initialize(NPMIMEType pluginType, int16_t argc, char* argn[], char* argv[]) override;
+  NPError SetWindow(NPWindow* window) override;
+
+ private:
+  PluginWindowX11Ptr m_window;
+};
+
+}  // namespace Npapi
+}  // namespace FB
+
+#endif  // NPAPICORE_NPAPIPLUGINX11_H_

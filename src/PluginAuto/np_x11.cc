@@ -1,0 +1,55 @@
+// The entry points X11 browsers look up. NP_Initialize does the work of the
+// macOS pair: it takes the browser's table and fills ours.
+
+#include <string>
+
+#include "NpapiCore/NpapiPluginModule.h"
+#include "NpapiCore/npapi/declarations.h"
+#include "PluginCore/FactoryBase.h"
+#include "PluginCore/MimeDescription.h"
+
+#if defined(ZVK_NPAPI_X11)
+
+using FB::Npapi::NpapiPluginModule;
+using FB::Npapi::callerModuleKey;
+
+extern "C" {
+
+ZVK_NP_EXPORT const char* NP_GetMIMEDescription(void) {
+  try {
+    static const std::string* text =
+        new std::string(FB::mimeDescriptionWithBareTypes(FB::pluginMimeDescription()));
+    return text->c_str();
+  } catch (...) {
+    return "";
+  }
+}
+
+ZVK_NP_EXPORT NPError NP_GetValue(void* /*future*/, NPPVariable variable, void* value) {
+  return NpapiPluginModule::NPP_GetValue(nullptr, variable, value);
+}
+
+ZVK_NP_EXPORT NPError NP_Initialize(NPNetscapeFuncs* browserFuncs, NPPluginFuncs* pluginFuncs) {
+  const void* key = callerModuleKey(__builtin_return_address(0));
+  try {
+    NpapiPluginModule* module = NpapiPluginModule::findOrCreateModule(key);
+    if (pluginFuncs) NpapiPluginModule::getPluginFuncs(pluginFuncs);
+    if (browserFuncs) module->setNetscapeFuncs(browserFuncs);
+  } catch (...) {
+    // The browser accepts any table from us; nothing to report.
+  }
+  return NPERR_NO_ERROR;
+}
+
+ZVK_NP_EXPORT NPError NP_Shutdown(void) {
+  const void* key = callerModuleKey(__builtin_return_address(0));
+  try {
+    NpapiPluginModule::releaseModule(key);
+  } catch (...) {
+  }
+  return NPERR_NO_ERROR;
+}
+
+}  // extern "C"
+
+#endif  // ZVK_NPAPI_X11

@@ -1,0 +1,46 @@
+// The fixture plug-in: a plug-in library built on the framework with its own
+// MIME type, for the fake-browser and real-browser tests.
+
+#include <boost/make_shared.hpp>
+
+#include "FixtureApi.h"
+#include "PluginCore/FactoryBase.h"
+#include "PluginCore/PluginEvent.h"
+
+namespace fixture {
+
+class FixturePlugin : public FB::PluginCore {
+ public:
+  bool handlePluginEvent(FB::PluginEvent* evt, FB::PluginEventSource* /*src*/) override {
+    if (dynamic_cast<FB::AttachedEvent*>(evt)) attached = true;
+    return false;
+  }
+  FB::JSAPIPtr makeScriptableObject() override {
+    boost::shared_ptr<FixtureApi> api = boost::make_shared<FixtureApi>(
+        boost::static_pointer_cast<FB::PluginCore>(shared_from_this()));
+    api->registerAttribute("attachedAtCreation", attached, true);
+    return api;
+  }
+  bool attached = false;
+};
+
+class FixtureFactory : public FB::FactoryBase {
+ public:
+  FB::PluginCorePtr makePluginCore(const std::string& /*mimetype*/) override {
+    return boost::make_shared<FixturePlugin>();
+  }
+};
+
+}  // namespace fixture
+
+namespace FB {
+
+FactoryBasePtr createFactory() { return boost::make_shared<fixture::FixtureFactory>(); }
+
+const char* pluginIdentityName() { return "zvkfixture"; }
+
+const char* pluginMimeDescription() {
+  return "application/x-zvk-fixture,version=1.0::Framework Fixture Plugin;";
+}
+
+}  // namespace FB
