@@ -16,13 +16,6 @@ class NoFactory : public FB::FactoryBase {
 
 namespace FB {
 
-// Weak: the instance maker of the framework replaces it where it is linked
-// in; these tests never make instances.
-__attribute__((weak)) boost::shared_ptr<Npapi::NpapiPlugin> FactoryBase::makeNpapiInstance(
-    const boost::shared_ptr<Npapi::NpapiBrowserHost>&, const std::string&) {
-  return boost::shared_ptr<Npapi::NpapiPlugin>();
-}
-
 FactoryBasePtr createFactory() { return boost::make_shared<NoFactory>(); }
 const char* pluginIdentityName() { return "bridge test"; }
 const char* pluginMimeDescription() { return "application/x-bridge-test::Bridge test;"; }
