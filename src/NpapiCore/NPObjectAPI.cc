@@ -116,64 +116,84 @@ bool NPObjectAPI::HasProperty(int index) const {
 }
 
 variant NPObjectAPI::GetProperty(const std::string& name) {
-  NpapiBrowserHostPtr host = lockHost();
-  if (!host) return variant();
-  return onMainThread(host, [this, host, name]() {
-    if (is_JSAPI) {
-      JSAPIPtr target = inner.lock();
-      return target ? target->GetProperty(name) : variant(false);
-    }
-    NPVariantArray result(*host, 1);
-    if (!host->GetProperty(obj, host->GetStringIdentifier(name), &result[0]))
-      throw script_error(name);
-    return host->getVariant(&result[0]);
-  });
+  return getBrowserProperty(PropertyKey(name));
 }
 
 void NPObjectAPI::SetProperty(const std::string& name, const variant& value) {
-  NpapiBrowserHostPtr host = lockHost();
-  if (!host) return;
-  onMainThread(host, [this, host, name, value]() {
-    if (is_JSAPI) {
-      if (JSAPIPtr target = inner.lock()) target->SetProperty(name, value);
-      return;
-    }
-    NPVariantArray converted(*host, VariantList(1, value));
-    if (!host->SetProperty(obj, host->GetStringIdentifier(name), &converted[0]))
-      throw script_error(name);
-  });
+  setBrowserProperty(PropertyKey(name), value);
 }
 
 void NPObjectAPI::RemoveProperty(const std::string& name) {
-  NpapiBrowserHostPtr host = lockHost();
-  if (!host) return;
-  onMainThread(host, [this, host, name]() {
-    if (is_JSAPI) {
-      if (JSAPIPtr target = inner.lock()) target->RemoveProperty(name);
-      return;
-    }
-    if (!host->RemoveProperty(obj, host->GetStringIdentifier(name))) throw script_error(name);
-  });
+  removeBrowserProperty(PropertyKey(name));
 }
 
-// The index forms reach the browser through the name forms, with the index
-// as its decimal text; an own object is asked by index on this thread.
+// An own object is asked by index on this thread. The browser is asked with
+// an integer identifier, which every browser reads as an array index (a
+// string identifier of the digits is not taken as one everywhere); failures
+// carry the index as decimal text.
 variant NPObjectAPI::GetProperty(int index) {
   if (!lockHost()) return variant();
   if (JSAPIPtr target = getJSAPI()) return target->GetProperty(index);
-  return GetProperty(boost::lexical_cast<std::string>(index));
+  return getBrowserProperty(PropertyKey(index));
 }
 
 void NPObjectAPI::SetProperty(int index, const variant& value) {
   if (!lockHost()) return;
   if (JSAPIPtr target = getJSAPI()) return target->SetProperty(index, value);
-  SetProperty(boost::lexical_cast<std::string>(index), value);
+  setBrowserProperty(PropertyKey(index), value);
 }
 
 void NPObjectAPI::RemoveProperty(int index) {
   if (!lockHost()) return;
   if (JSAPIPtr target = getJSAPI()) return target->RemoveProperty(index);
-  RemoveProperty(boost::lexical_cast<std::string>(index));
+  removeBrowserProperty(PropertyKey(index));
+}
+
+NPObjectAPI::PropertyKey::PropertyKey(int i)
+    : text(boost::lexical_cast<std::string>(i)), index(i), isIndex(true) {}
+
+NPIdentifier NPObjectAPI::PropertyKey::identifier(const NpapiBrowserHost& host) const {
+  return isIndex ? host.GetIntIdentifier(index) : host.GetStringIdentifier(text);
+}
+
+variant NPObjectAPI::getBrowserProperty(const PropertyKey& key) {
+  NpapiBrowserHostPtr host = lockHost();
+  if (!host) return variant();
+  return onMainThread(host, [this, host, key]() {
+    if (is_JSAPI) {
+      JSAPIPtr target = inner.lock();
+      return target ? target->GetProperty(key.text) : variant(false);
+    }
+    NPVariantArray result(*host, 1);
+    if (!host->GetProperty(obj, key.identifier(*host), &result[0])) throw script_error(key.text);
+    return host->getVariant(&result[0]);
+  });
+}
+
+void NPObjectAPI::setBrowserProperty(const PropertyKey& key, const variant& value) {
+  NpapiBrowserHostPtr host = lockHost();
+  if (!host) return;
+  onMainThread(host, [this, host, key, value]() {
+    if (is_JSAPI) {
+      if (JSAPIPtr target = inner.lock()) target->SetProperty(key.text, value);
+      return;
+    }
+    NPVariantArray converted(*host, VariantList(1, value));
+    if (!host->SetProperty(obj, key.identifier(*host), &converted[0]))
+      throw script_error(key.text);
+  });
+}
+
+void NPObjectAPI::removeBrowserProperty(const PropertyKey& key) {
+  NpapiBrowserHostPtr host = lockHost();
+  if (!host) return;
+  onMainThread(host, [this, host, key]() {
+    if (is_JSAPI) {
+      if (JSAPIPtr target = inner.lock()) target->RemoveProperty(key.text);
+      return;
+    }
+    if (!host->RemoveProperty(obj, key.identifier(*host))) throw script_error(key.text);
+  });
 }
 
 variant NPObjectAPI::callBrowser(const NpapiBrowserHostPtr& host, const std::string& name,

@@ -62,6 +62,19 @@ class NPObjectAPI : public FB::JSObject {
   JSAPIPtr getJSAPI() const override;
 
  private:
+  // A property by name, or by index (named by its decimal text).
+  struct PropertyKey {
+    explicit PropertyKey(const std::string& name) : text(name), index(0), isIndex(false) {}
+    explicit PropertyKey(int i);
+    NPIdentifier identifier(const NpapiBrowserHost& host) const;
+    std::string text;
+    int index;
+    bool isIndex;
+  };
+
+  variant getBrowserProperty(const PropertyKey& key);
+  void setBrowserProperty(const PropertyKey& key, const variant& value);
+  void removeBrowserProperty(const PropertyKey& key);
   NpapiBrowserHostPtr lockHost() const { return m_browser.lock(); }
   // Runs `op` on the main thread (carried there and waited for when needed).
   template <class Op>

@@ -17,7 +17,13 @@ NpapiBrowserHost::NpapiBrowserHost(NpapiPluginModule* module, NPP npp)
   memset(&m_npnFuncs, 0, sizeof(m_npnFuncs));
 }
 
-NpapiBrowserHost::~NpapiBrowserHost() {}
+// Objects that other threads queued after shutdown are let go here, when the
+// last owner drops the host on the main thread.
+NpapiBrowserHost::~NpapiBrowserHost() {
+  if (isMainThread()) {
+    for (NPObject* object : m_deferred) ReleaseObject(object);
+  }
+}
 
 NpapiBrowserHostPtr NpapiBrowserHost::self() {
   return boost::static_pointer_cast<NpapiBrowserHost>(BrowserHostPtr(weak_from_this()));

@@ -49,6 +49,23 @@ DOM::NodePtr BrowserHost::_createNode(const JSObjectPtr& object) const {
   return boost::make_shared<DOM::Node>(object);
 }
 
+BrowserStreamPtr BrowserHost::createStream(const BrowserStreamRequest& request) {
+  return _createStream(request);
+}
+
+BrowserStreamPtr BrowserHost::createUnsolicitedStream(const BrowserStreamRequest& request) {
+  return _createUnsolicitedStream(request);
+}
+
+// Hosts without streams give none.
+BrowserStreamPtr BrowserHost::_createStream(const BrowserStreamRequest&) {
+  return BrowserStreamPtr();
+}
+
+BrowserStreamPtr BrowserHost::_createUnsolicitedStream(const BrowserStreamRequest&) {
+  return BrowserStreamPtr();
+}
+
 bool BrowserHost::ScheduleAsyncCall(void (*func)(void*), void* data) {
   if (m_isShutDown) return false;
   void* ticket = m_pendingCalls->add(func, data);
@@ -115,11 +132,17 @@ void BrowserHost::HoldJSAPI(const JSAPIPtr& api) {
 }
 
 void BrowserHost::DropJSAPI(const JSAPIPtr& api) {
+  JSAPIPtr released;
   {
     boost::recursive_mutex::scoped_lock lock(m_heldMutex);
     std::vector<JSAPIPtr>::iterator it = std::find(m_held.begin(), m_held.end(), api);
-    if (it != m_held.end()) m_held.erase(it);
+    if (it != m_held.end()) {
+      released.swap(*it);
+      m_held.erase(it);
+    }
   }
+  // Its destructor may call back into the host: not inside the erase.
+  released.reset();
   if (isMainThread()) DoDeferredRelease();
 }
 

@@ -26,6 +26,10 @@
 
 namespace FB {
 
+class BrowserStream;
+class BrowserStreamRequest;
+typedef boost::shared_ptr<BrowserStream> BrowserStreamPtr;
+
 namespace DOM {
 class Node;
 class Window;
@@ -42,6 +46,11 @@ class BrowserHost : public boost::enable_shared_from_this<BrowserHost>,
   virtual ~BrowserHost();
 
   virtual void* getBrowserInstance() const { return nullptr; }
+  // A browser stream for the request, or null. The browser-specific host
+  // opens it (_createStream); the host keeps it alive while it runs.
+  virtual BrowserStreamPtr createStream(const BrowserStreamRequest& request);
+  // The stream object for a stream the browser opened by itself.
+  virtual BrowserStreamPtr createUnsolicitedStream(const BrowserStreamRequest& request);
   // A new wrapper of the page window on every call; std::runtime_error
   // "Cannot find HTML window" when there is none.
   virtual DOM::WindowPtr getDOMWindow();
@@ -96,6 +105,8 @@ class BrowserHost : public boost::enable_shared_from_this<BrowserHost>,
  protected:
   // Asks the browser to run `func(data)` on its main thread.
   virtual bool _scheduleAsyncCall(void (*func)(void*), void* data) = 0;
+  virtual BrowserStreamPtr _createStream(const BrowserStreamRequest& request);
+  virtual BrowserStreamPtr _createUnsolicitedStream(const BrowserStreamRequest& request);
 
   void freeRetainedObjects();
 

@@ -91,7 +91,7 @@ class CrossThreadCall : private boost::noncopyable {
 
 template <class Stop>
 bool CrossThreadCall::waitUntilReturned(boost::unique_lock<boost::mutex>& lock, Stop stop) {
-  while (!returned_ && !stop()) cond_.wait_for(lock, boost::chrono::milliseconds(10));
+  while (!returned_ && !stop()) cond_.timed_wait(lock, boost::posix_time::milliseconds(10));
   return returned_;
 }
 

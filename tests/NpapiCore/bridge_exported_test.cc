@@ -1,0 +1,212 @@
+// The plug-in's objects as the page sees them: every callback of the
+// exported object's class, its built-in members, and the wrapper cache.
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "NpapiCore/bridge_fixture.h"
+
+namespace bridge_test {
+namespace {
+
+class ExportedTest : public BridgeTest {
+ protected:
+  void SetUp() override {
+    BridgeTest::SetUp();
+    api = boost::make_shared<PlainApi>();
+    api->names = {"a", "b"};
+    api->methods = {"a", "m"};
+    api->props["b"] = 5;
+  }
+
+  PlainApiPtr api;
+};
+
+TEST_F(ExportedTest, MethodsAndPropertiesAsThePageAsks) {
+  Value object = exported(api);
+  NPObject* o = object.asObject();
+  EXPECT_TRUE(browser.hasMethod(o, "toString"));
+  EXPECT_FALSE(browser.hasProperty(o, "toString"));
+  EXPECT_TRUE(browser.hasMethod(o, "a"));
+  EXPECT_FALSE(browser.hasMethod(o, "b"));
+  EXPECT_TRUE(browser.hasProperty(o, "b"));
+  EXPECT_FALSE(browser.hasProperty(o, "a"));
+  for (const char* builtIn : {"addEventListener", "removeEventListener", "getLastException"})
+    EXPECT_TRUE(browser.hasProperty(o, builtIn)) << builtIn;
+
+  Outcome read = browser.getProperty(o, "b");
+  EXPECT_TRUE(read.ok);
+  EXPECT_EQ(Value(5), read.value);
+  EXPECT_TRUE(browser.setProperty(o, "c", Value("x")).ok);
+  EXPECT_EQ("x", api->props["c"].cast<std::string>());
+  EXPECT_TRUE(browser.removeProperty(o, "c").ok);
+  EXPECT_EQ(0u, api->props.count("c"));
+
+  api->indexed[3] = true;
+  EXPECT_EQ(Value(true), browser.getProperty(o, 3).value);
+}
+
+TEST_F(ExportedTest, CallsConvertArgumentsAndResults) {
+  api->onInvoke = [](const std::string& name, const FB::VariantList& args) {
+    return FB::variant(name + ":" + args.at(0).convert_cast<std::string>());
+  };
+  Value object = exported(api);
+  Outcome call = browser.invoke(object.asObject(), "m", {Value(2.5)});
+  EXPECT_TRUE(call.ok);
+  EXPECT_EQ(Value("m:2.5"), call.value);
+  EXPECT_EQ(Value(":x"), browser.invokeDefault(object.asObject(), {Value("x")}).value);
+  EXPECT_EQ(Value("new:1"), browser.construct(object.asObject(), {Value(1)}).value);
+  EXPECT_EQ((std::vector<std::string>{"m", "", "new"}), api->calls);
+}
+
+TEST_F(ExportedTest, EnumerationListsMembersThenBuiltIns) {
+  Value object = exported(api);
+  std::vector<std::string> names;
+  ASSERT_TRUE(browser.enumerate(object.asObject(), &names));
+  EXPECT_EQ((std::vector<std::string>{"a", "b", "addEventListener", "removeEventListener",
+                                      "getLastException"}),
+            names);
+}
+
+TEST_F(ExportedTest, ScriptErrorsReachThePageWithTheirText) {
+  api->onInvoke = [](const std::string&, const FB::VariantList&) -> FB::variant {
+    throw FB::script_error("it went wrong");
+  };
+  Value object = exported(api);
+  Outcome call = browser.invoke(object.asObject(), "m");
+  // The exception is raised and the call reports success, so that the page
+  // shows the message instead of a generic failure.
+  EXPECT_TRUE(call.ok);
+  EXPECT_EQ("it went wrong", call.exception);
+  EXPECT_TRUE(call.value.isUndefined());
+
+  Outcome read = browser.getProperty(object.asObject(), "missing");
+  EXPECT_EQ("no missing", read.exception);
+}
+
+TEST_F(ExportedTest, OtherFailuresAreContainedWithoutException) {
+  struct Case {
+    const char* name;
+    boost::function<FB::variant()> body;
+  } cases[] = {
+      {"bad cast", []() { return FB::variant(std::string("x")).cast<FB::VariantMap>(); }},
+      {"runtime error", []() -> FB::variant { throw std::runtime_error("internal"); }},
+      {"not a std exception", []() -> FB::variant { throw 5; }},
+  };
+  Value object = exported(api);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    boost::function<FB::variant()> body = c.body;
+    api->onInvoke = [body](const std::string&, const FB::VariantList&) { return body(); };
+    size_t exceptions = browser.exceptions().size();
+    Outcome call = browser.invoke(object.asObject(), "m");
+    EXPECT_FALSE(call.ok);
+    EXPECT_EQ(exceptions, browser.exceptions().size());
+  }
+}
+
+TEST_F(ExportedTest, LastExceptionIsSharedByEveryExportedObject) {
+  PlainApiPtr other = boost::make_shared<PlainApi>();
+  Value first = exported(api);
+  Value second = exported(other);
+  // Process-wide, so earlier tests may have set it already.
+  Outcome getter = browser.getProperty(second.asObject(), "getLastException");
+  ASSERT_TRUE(getter.value.isObject());
+
+  api->onInvoke = [](const std::string&, const FB::VariantList&) -> FB::variant {
+    throw FB::script_error("first failed");
+  };
+  browser.invoke(first.asObject(), "m");
+  EXPECT_EQ(Value("first failed"), browser.invokeDefault(getter.value.asObject()).value);
+}
+
+TEST_F(ExportedTest, AddEventListenerRegistersUnderOnName) {
+  Value object = exported(api);
+  Outcome add = browser.getProperty(object.asObject(), "addEventListener");
+  Outcome remove = browser.getProperty(object.asObject(), "removeEventListener");
+  ASSERT_TRUE(add.value.isObject());
+  Value handler = page.newFunction([](const ValueList&) { return Value(); });
+
+  EXPECT_TRUE(browser.invokeDefault(add.value.asObject(), {Value("load"), handler}).ok);
+  EXPECT_TRUE(
+      browser.invokeDefault(add.value.asObject(), {Value("x"), handler, Value(false)}).ok);
+  EXPECT_TRUE(browser.invokeDefault(remove.value.asObject(), {Value("load"), handler}).ok);
+  EXPECT_EQ((std::vector<std::string>{"+onload", "+onx", "-onload"}), api->events);
+  ASSERT_EQ(2u, api->handlers.size());
+  EXPECT_EQ(handler.asObject(),
+            boost::static_pointer_cast<FB::Npapi::NPObjectAPI>(api->handlers[0])->getNPObject());
+  api->handlers.clear();
+
+  Outcome oneArg = browser.invokeDefault(add.value.asObject(), {Value("load")});
+  EXPECT_EQ("Invalid Arguments", oneArg.exception);
+  Outcome badHandler = browser.invokeDefault(add.value.asObject(), {Value("load"), Value(3)});
+  EXPECT_EQ("bad cast", badHandler.exception);
+}
+
+TEST_F(ExportedTest, MethodObjectsAreReadOnlyProperties) {
+  api->methodObjects = {"m"};
+  PlainApiPtr function = boost::make_shared<PlainApi>();
+  function->onInvoke = [](const std::string&, const FB::VariantList&) { return FB::variant(9); };
+  api->methodObject = function;
+  Value object = exported(api);
+  EXPECT_FALSE(browser.hasMethod(object.asObject(), "m"));
+  EXPECT_TRUE(browser.hasProperty(object.asObject(), "m"));
+  Outcome read = browser.getProperty(object.asObject(), "m");
+  ASSERT_TRUE(read.value.isObject());
+  EXPECT_EQ(Value(9), browser.invokeDefault(read.value.asObject()).value);
+  Outcome write = browser.setProperty(object.asObject(), "m", Value(1));
+  EXPECT_EQ("This property cannot be changed", write.exception);
+}
+
+TEST_F(ExportedTest, ObjectWithoutTargetOrHostAnswersNothing) {
+  Value object = exported(api);
+  Value orphan = exported(boost::make_shared<PlainApi>());  // its target is gone at once
+  EXPECT_FALSE(browser.hasMethod(orphan.asObject(), "toString"));
+  EXPECT_FALSE(browser.invoke(orphan.asObject(), "a").ok);
+
+  endHost();
+  NPObject* o = object.asObject();
+  EXPECT_FALSE(browser.hasMethod(o, "toString"));
+  EXPECT_FALSE(browser.hasProperty(o, "b"));
+  EXPECT_FALSE(browser.getProperty(o, "b").ok);
+  EXPECT_FALSE(browser.setProperty(o, "b", Value(1)).ok);
+  EXPECT_FALSE(browser.removeProperty(o, "b").ok);
+  EXPECT_FALSE(browser.invoke(o, "a").ok);
+  EXPECT_FALSE(browser.invokeDefault(o).ok);
+  EXPECT_FALSE(browser.construct(o).ok);
+  std::vector<std::string> names;
+  EXPECT_FALSE(browser.enumerate(o, &names));
+  EXPECT_TRUE(browser.exceptions().empty());
+}
+
+TEST_F(ExportedTest, BrowserInvalidationReachesTheTarget) {
+  Value object = exported(api);
+  instance.destroy();
+  EXPECT_EQ(1, api->invalidated);
+}
+
+TEST_F(ExportedTest, CacheGivesTheSameObjectWhileItLives) {
+  NPObject* first = host->WrapJSAPI(api, false);
+  uint32_t count = first->referenceCount;
+  NPObject* second = host->WrapJSAPI(api, false);
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(count + 1, first->referenceCount);
+  host->ReleaseObject(second);
+  host->ReleaseObject(first);
+  // Gone: the next request makes a new one.
+  Value third = exported(api);
+  EXPECT_EQ(1u, third.asObject()->referenceCount);
+}
+
+TEST_F(ExportedTest, AutoReleasedObjectKeepsItsTargetAlive) {
+  boost::weak_ptr<PlainApi> watch(api);
+  NPObject* object = host->WrapJSAPI(api, true);
+  api.reset();
+  EXPECT_FALSE(watch.expired());
+  host->ReleaseObject(object);
+  EXPECT_TRUE(watch.expired());
+}
+
+}  // namespace
+}  // namespace bridge_test
