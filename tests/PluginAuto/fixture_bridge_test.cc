@@ -65,10 +65,7 @@ TEST_F(FixtureBridgeTest, MapsCrossBothWays) {
   EXPECT_EQ(Value("answer,kind"), call("mapKeys", {map.value}).value);
 }
 
-// Disabled: the bridge reads page array elements through decimal-text
-// identifiers, and the fake browser's arrays answer integer identifiers
-// only (real engines answer both). Enable once the two agree.
-TEST_F(FixtureBridgeTest, DISABLED_ListsCrossBothWays) {
+TEST_F(FixtureBridgeTest, ListsCrossBothWays) {
   Outcome reversed = call("reverse", {page.newArray({Value(1), Value("b"), Value(true)})});
   ASSERT_TRUE(reversed.ok) << reversed.exception;
   ASSERT_TRUE(reversed.value.isObject());
@@ -103,7 +100,9 @@ TEST_F(FixtureBridgeTest, PropertyWithGetterAndSetter) {
 }
 
 // Disabled: events reach page listeners through the host's combined page
-// call, which the bridge does not complete in the fake browser yet.
+// call (call delegate and page timer); in the fake browser the listener is
+// not reached yet, while the real-browser page fixture_values shows the
+// same path working. Enable once the fake browser and the bridge agree.
 TEST_F(FixtureBridgeTest, DISABLED_FiredEventReachesAListener) {
   std::vector<std::string> seen;
   Value listener = page.newFunction([&seen](const ValueList& args) {
@@ -111,8 +110,12 @@ TEST_F(FixtureBridgeTest, DISABLED_FiredEventReachesAListener) {
     return Value();
   });
   ASSERT_TRUE(call("addEventListener", {Value("fixture"), listener, Value(false)}).ok);
-  EXPECT_TRUE(call("fireFixture", {Value(5)}).ok);
+  Outcome fired = call("fireFixture", {Value(5)});
+  EXPECT_TRUE(fired.ok) << fired.exception;
+  browser.advance(10);
   browser.pump();
+  EXPECT_EQ("", browser.misuseReport());
+  for (const std::string& e : page.errors()) ADD_FAILURE() << e;
   EXPECT_EQ(std::vector<std::string>({"5"}), seen);
 }
 
