@@ -1,5 +1,9 @@
 #include "NpapiCore/OneShotManager.h"
 
+#include <exception>
+
+#include "talk/base/logging.h"
+
 namespace FB {
 namespace Npapi {
 
@@ -63,9 +67,19 @@ bool OneShotManager::dequeueOne(Shot* shot) {
   return false;
 }
 
+// The browser calls this: nothing may unwind into it, and one failing call
+// must not keep the others from running.
 void OneShotManager::shoot() {
   Shot shot;
-  while (dequeueOne(&shot)) shot.second(shot.first);
+  while (dequeueOne(&shot)) {
+    try {
+      shot.second(shot.first);
+    } catch (const std::exception& e) {
+      LOG(LS_ERROR) << "Main-thread call failed: " << e.what();
+    } catch (...) {
+      LOG(LS_ERROR) << "Main-thread call failed";
+    }
+  }
 }
 
 void OneShotManager::removeInstance(NPP key) {

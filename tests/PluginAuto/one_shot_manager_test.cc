@@ -1,4 +1,5 @@
 #include <deque>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,16 @@ TEST_F(OneShotManagerTest, ShotLostWithItsCarrierIsAskedAgainThroughALiveInstanc
   EXPECT_EQ(std::vector<NPP>({key(2)}), handOver.requests);
   handOver.pump(manager);
   EXPECT_EQ(Log({"other's"}), log);
+}
+
+void throwingCall(void*) { throw std::runtime_error("fails on purpose"); }
+
+TEST_F(OneShotManagerTest, FailingCallStaysInsideAndTheOthersStillRun) {
+  manager.addInstance(key(1));
+  manager.enqueue(key(1), &throwingCall, nullptr);
+  manager.enqueue(key(1), &Recorder::call, rec("after the failure"));
+  EXPECT_NO_THROW(handOver.pump(manager));
+  EXPECT_EQ(Log({"after the failure"}), log);
 }
 
 TEST_F(OneShotManagerTest, CallsQueuedFromManyThreadsAllRunOnce) {
