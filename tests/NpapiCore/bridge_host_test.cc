@@ -124,19 +124,21 @@ TEST_F(HostTest, PendingCallRunsOnceAndNeverAfterItsListIsGone) {
   browser.pump();
   EXPECT_EQ(1, runs);
 
-  // A ticket the browser runs after the list is gone finds nothing.
+  // A call whose list went away without a shutdown still runs when the
+  // browser gets to it (its data would be lost otherwise), and only once.
   boost::shared_ptr<FB::PendingCalls> list = boost::make_shared<FB::PendingCalls>();
   void* ticket = list->add(&count, &runs);
   list.reset();
   FB::PendingCalls::trampoline(ticket);
-  EXPECT_EQ(1, runs);
+  FB::PendingCalls::trampoline(ticket);
+  EXPECT_EQ(2, runs);
 
   // Shutdown runs a waiting call once; the browser's later run does nothing.
   list = boost::make_shared<FB::PendingCalls>();
   ticket = list->add(&count, &runs);
   list->shutdown();
   FB::PendingCalls::trampoline(ticket);
-  EXPECT_EQ(2, runs);
+  EXPECT_EQ(3, runs);
   EXPECT_EQ(0u, list->pendingCount());
 }
 
