@@ -249,3 +249,29 @@ TEST_F(HostTest, ProxyDroppedOnAWorkerIsReleasedByTheMainThread) {
 
 }  // namespace
 }  // namespace bridge_test
+
+namespace bridge_test {
+namespace {
+
+TEST_F(HostTest, AfterShutdownOnlyTheModuleReachesTheBrowser) {
+  Value object = page.newObject();
+  host->shutdown();
+  NPObject* window = NULL;
+  EXPECT_NE(NPERR_NO_ERROR, host->GetValue(NPNVWindowNPObject, &window));
+  EXPECT_EQ(NULL, host->CreateObject(FB::Npapi::NPJavascriptObject::npClass()));
+  NPVariant result;
+  NPVariantSetVoid(&result);
+  EXPECT_FALSE(host->GetProperty(object.asObject(), host->GetStringIdentifier("x"), &result));
+  EXPECT_FALSE(host->Invoke(object.asObject(), host->GetStringIdentifier("x"), NULL, 0, &result));
+  // Memory, identifiers and references still work: they go through the
+  // module.
+  void* block = host->MemAlloc(8);
+  EXPECT_TRUE(block != NULL);
+  host->MemFree(block);
+  EXPECT_EQ("x", host->StringFromIdentifier(host->GetStringIdentifier("x")));
+  EXPECT_EQ(object.asObject(), host->RetainObject(object.asObject()));
+  host->ReleaseObject(object.asObject());
+}
+
+}  // namespace
+}  // namespace bridge_test
