@@ -184,7 +184,8 @@ struct NPJavascriptObject::Callbacks {
       g_lastScriptException = message;
       if (NpapiBrowserHostPtr host = self->m_host.lock()) {
         host->SetException(self, message);
-        reported = true;
+        // A host that shut down no longer reaches the browser.
+        reported = !host->isShutDown();
       }
     } catch (...) {
     }

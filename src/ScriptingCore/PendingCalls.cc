@@ -1,93 +1,81 @@
 #include "ScriptingCore/PendingCalls.h"
 
+#include <map>
 #include <vector>
 
-#include <boost/weak_ptr.hpp>
+#include <boost/thread/mutex.hpp>
 
 namespace FB {
 namespace {
 
-// Live tickets of all lists, by sequence number. Never held together with a
-// list's own mutex.
-boost::mutex g_ticketMutex;
+struct Call {
+  PendingCalls::Function func;
+  void* data;
+  std::set<uint64_t>* owner;  // the list's ticket set; NULL once the list is gone
+};
+
+// Every call not run yet, of every list, by ticket. Lives to process exit so
+// a late trampoline always finds it.
+boost::mutex g_mutex;
 uint64_t g_nextSeq = 1;
-std::map<uint64_t, boost::weak_ptr<PendingCalls> >& tickets() {
-  static std::map<uint64_t, boost::weak_ptr<PendingCalls> >* live =
-      new std::map<uint64_t, boost::weak_ptr<PendingCalls> >;
-  return *live;
+std::map<uint64_t, Call>& calls() {
+  static std::map<uint64_t, Call>* table = new std::map<uint64_t, Call>;
+  return *table;
 }
 
 uint64_t seqOf(void* ticket) { return reinterpret_cast<uintptr_t>(ticket); }
 
-void dropTicket(uint64_t seq) {
-  boost::mutex::scoped_lock lock(g_ticketMutex);
-  tickets().erase(seq);
+// Takes the call out of the table; false when it already ran or was removed.
+bool take(uint64_t seq, Call* call) {
+  boost::mutex::scoped_lock lock(g_mutex);
+  std::map<uint64_t, Call>::iterator it = calls().find(seq);
+  if (it == calls().end()) return false;
+  *call = it->second;
+  if (call->owner) call->owner->erase(seq);
+  calls().erase(it);
+  return true;
 }
 
 }  // namespace
 
 PendingCalls::~PendingCalls() {
-  for (std::map<uint64_t, Entry>::const_iterator it = m_pending.begin(); it != m_pending.end();
-       ++it)
-    dropTicket(it->first);
+  boost::mutex::scoped_lock lock(g_mutex);
+  for (uint64_t seq : m_pending) calls()[seq].owner = NULL;
 }
 
 void* PendingCalls::add(Function func, void* data) {
-  uint64_t seq;
-  {
-    boost::mutex::scoped_lock lock(g_ticketMutex);
-    seq = g_nextSeq++;
-    tickets()[seq] = shared_from_this();
-  }
-  Entry entry = {func, data};
-  boost::mutex::scoped_lock lock(m_mutex);
-  m_pending[seq] = entry;
+  boost::mutex::scoped_lock lock(g_mutex);
+  uint64_t seq = g_nextSeq++;
+  Call call = {func, data, &m_pending};
+  calls()[seq] = call;
+  m_pending.insert(seq);
   return reinterpret_cast<void*>(static_cast<uintptr_t>(seq));
 }
 
 void PendingCalls::remove(void* ticket) {
-  Entry unused;
+  Call unused;
   take(seqOf(ticket), &unused);
 }
 
-bool PendingCalls::take(uint64_t seq, Entry* entry) {
-  dropTicket(seq);
-  boost::mutex::scoped_lock lock(m_mutex);
-  std::map<uint64_t, Entry>::iterator it = m_pending.find(seq);
-  if (it == m_pending.end()) return false;
-  *entry = it->second;
-  m_pending.erase(it);
-  return true;
-}
-
 void PendingCalls::trampoline(void* ticket) {
-  uint64_t seq = seqOf(ticket);
-  boost::shared_ptr<PendingCalls> list;
-  {
-    boost::mutex::scoped_lock lock(g_ticketMutex);
-    std::map<uint64_t, boost::weak_ptr<PendingCalls> >::iterator it = tickets().find(seq);
-    if (it == tickets().end()) return;
-    list = it->second.lock();
-  }
-  Entry entry;
-  if (list && list->take(seq, &entry)) entry.func(entry.data);
+  Call call;
+  if (take(seqOf(ticket), &call)) call.func(call.data);
 }
 
 void PendingCalls::shutdown() {
-  std::map<uint64_t, Entry> cancelled;
+  std::vector<uint64_t> seqs;
   {
-    boost::mutex::scoped_lock lock(m_mutex);
-    cancelled.swap(m_pending);
+    boost::mutex::scoped_lock lock(g_mutex);
+    seqs.assign(m_pending.begin(), m_pending.end());
   }
-  for (std::map<uint64_t, Entry>::const_iterator it = cancelled.begin(); it != cancelled.end();
-       ++it) {
-    dropTicket(it->first);
-    it->second.func(it->second.data);
+  for (uint64_t seq : seqs) {
+    Call call;
+    if (take(seq, &call)) call.func(call.data);
   }
 }
 
 size_t PendingCalls::pendingCount() const {
-  boost::mutex::scoped_lock lock(m_mutex);
+  boost::mutex::scoped_lock lock(g_mutex);
   return m_pending.size();
 }
 

@@ -2,26 +2,24 @@
 #define SCRIPTINGCORE_PENDINGCALLS_H_
 
 // The main-thread calls one host handed to the browser and that have not run
-// yet. At shutdown each of them runs once, at once; a browser that runs one
-// later (or never) then finds nothing to do.
+// yet. At shutdown each of them runs once, at once; when the browser runs
+// one later it finds nothing to do.
 //
-// The browser gets a ticket, not a pointer: the entry's sequence number,
-// looked up in a process-wide table of live entries. So a trampoline that the
-// browser runs after the entry ran, was cancelled, or after the whole list
-// is gone touches no freed memory.
+// The browser gets a ticket, not a pointer: a sequence number looked up in a
+// process-wide table of calls not yet run. A ticket whose call already ran
+// is simply not found, so nothing freed is ever touched. A call whose list
+// went away without a shutdown stays in the table and runs when the browser
+// gets to it, so its data is not lost.
 
 #include <stdint.h>
 
-#include <map>
+#include <set>
 
-#include <boost/enable_shared_from_this.hpp>
 #include <boost/noncopyable.hpp>
-#include <boost/thread/mutex.hpp>
 
 namespace FB {
 
-class PendingCalls : public boost::enable_shared_from_this<PendingCalls>,
-                     private boost::noncopyable {
+class PendingCalls : private boost::noncopyable {
  public:
   typedef void (*Function)(void*);
 
@@ -33,7 +31,7 @@ class PendingCalls : public boost::enable_shared_from_this<PendingCalls>,
   void* add(Function func, void* data);
   // Forgets a call the browser refused.
   void remove(void* ticket);
-  // Runs every recorded call once, now, and forgets them.
+  // Runs every call of this list not run yet, once, now.
   void shutdown();
   size_t pendingCount() const;
 
@@ -41,16 +39,8 @@ class PendingCalls : public boost::enable_shared_from_this<PendingCalls>,
   static void trampoline(void* ticket);
 
  private:
-  struct Entry {
-    Function func;
-    void* data;
-  };
-
-  // Takes the entry out; false when it is no longer recorded.
-  bool take(uint64_t seq, Entry* entry);
-
-  mutable boost::mutex m_mutex;
-  std::map<uint64_t, Entry> m_pending;
+  // Tickets of this list not run yet; guarded by the table's lock.
+  std::set<uint64_t> m_pending;
 };
 
 }  // namespace FB

@@ -210,3 +210,21 @@ TEST_F(ExportedTest, AutoReleasedObjectKeepsItsTargetAlive) {
 
 }  // namespace
 }  // namespace bridge_test
+
+namespace bridge_test {
+namespace {
+
+TEST_F(ExportedTest, EnumerationArrayHoldsAFullIdentifierPerName) {
+  Value object = exported(api);
+  NPObject* o = object.asObject();
+  NPIdentifier* ids = NULL;
+  uint32_t count = 0;
+  ASSERT_TRUE(o->_class->enumerate(o, &ids, &count));
+  ASSERT_EQ(5u, count);
+  EXPECT_EQ(static_cast<int64_t>(count * sizeof(NPIdentifier)), browser.memory().blockSize(ids));
+  EXPECT_EQ("getLastException", host->StringFromIdentifier(ids[4]));
+  host->MemFree(ids);
+}
+
+}  // namespace
+}  // namespace bridge_test

@@ -124,19 +124,21 @@ TEST_F(HostTest, PendingCallRunsOnceAndNeverAfterItsListIsGone) {
   browser.pump();
   EXPECT_EQ(1, runs);
 
-  // A ticket the browser runs after the list is gone finds nothing.
+  // A call whose list went away without a shutdown still runs when the
+  // browser gets to it (its data would be lost otherwise), and only once.
   boost::shared_ptr<FB::PendingCalls> list = boost::make_shared<FB::PendingCalls>();
   void* ticket = list->add(&count, &runs);
   list.reset();
   FB::PendingCalls::trampoline(ticket);
-  EXPECT_EQ(1, runs);
+  FB::PendingCalls::trampoline(ticket);
+  EXPECT_EQ(2, runs);
 
   // Shutdown runs a waiting call once; the browser's later run does nothing.
   list = boost::make_shared<FB::PendingCalls>();
   ticket = list->add(&count, &runs);
   list->shutdown();
   FB::PendingCalls::trampoline(ticket);
-  EXPECT_EQ(2, runs);
+  EXPECT_EQ(3, runs);
   EXPECT_EQ(0u, list->pendingCount());
 }
 
@@ -243,6 +245,32 @@ TEST_F(HostTest, ProxyDroppedOnAWorkerIsReleasedByTheMainThread) {
   EXPECT_EQ(before + 1, object.asObject()->referenceCount);
   host->DoDeferredRelease();
   EXPECT_EQ(before, object.asObject()->referenceCount);
+}
+
+}  // namespace
+}  // namespace bridge_test
+
+namespace bridge_test {
+namespace {
+
+TEST_F(HostTest, AfterShutdownOnlyTheModuleReachesTheBrowser) {
+  Value object = page.newObject();
+  host->shutdown();
+  NPObject* window = NULL;
+  EXPECT_NE(NPERR_NO_ERROR, host->GetValue(NPNVWindowNPObject, &window));
+  EXPECT_EQ(NULL, host->CreateObject(FB::Npapi::NPJavascriptObject::npClass()));
+  NPVariant result;
+  NPVariantSetVoid(&result);
+  EXPECT_FALSE(host->GetProperty(object.asObject(), host->GetStringIdentifier("x"), &result));
+  EXPECT_FALSE(host->Invoke(object.asObject(), host->GetStringIdentifier("x"), NULL, 0, &result));
+  // Memory, identifiers and references still work: they go through the
+  // module.
+  void* block = host->MemAlloc(8);
+  EXPECT_TRUE(block != NULL);
+  host->MemFree(block);
+  EXPECT_EQ("x", host->StringFromIdentifier(host->GetStringIdentifier("x")));
+  EXPECT_EQ(object.asObject(), host->RetainObject(object.asObject()));
+  host->ReleaseObject(object.asObject());
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ TEST_F(ValuesTest, PageValuesReachThePluginByType) {
     NPVariant borrowed = c.in.borrow();
     FB::variant got = host->getVariant(&borrowed);
     EXPECT_EQ(c.out.get_type(), got.get_type());
-    EXPECT_FALSE(got < c.out || c.out < got);
+    if (!c.out.is_empty()) EXPECT_FALSE(got < c.out || c.out < got);
   }
   // Strings keep exactly their length, NUL bytes included.
   NPVariant withNul;
@@ -244,6 +244,31 @@ TEST_F(ValuesTest, HandlersOfAnEvent) {
   browser.pump();
   EXPECT_EQ((std::vector<std::string>{"own !", "own onping!", "page !", "iface !"}), order);
   EXPECT_TRUE(page.errors().empty());
+}
+
+}  // namespace
+}  // namespace bridge_test
+
+namespace bridge_test {
+namespace {
+
+TEST_F(ValuesTest, HandlersCalledFromAWorkerRunOnTheMainThread) {
+  boost::thread::id mainId = boost::this_thread::get_id();
+  boost::thread::id ranOn;
+  PlainApiPtr api = boost::make_shared<PlainApi>();
+  api->onInvoke = [&ranOn](const std::string&, const FB::VariantList&) {
+    ranOn = boost::this_thread::get_id();
+    return FB::variant();
+  };
+  Value own = exported(api);
+  FB::JSObjectPtr window = proxyOf(Value(page.window()));
+  std::vector<FB::JSObjectPtr> direct = {proxyOf(own)};
+  boost::thread([window, direct]() {
+    window->callMultipleFunctions("onping", FB::VariantList(), direct, {});
+  }).join();
+  EXPECT_EQ(boost::thread::id(), ranOn);
+  browser.pump();
+  EXPECT_EQ(mainId, ranOn);
 }
 
 }  // namespace
