@@ -103,13 +103,20 @@ TEST_F(FixtureBridgeTest, PropertyWithGetterAndSetter) {
 // call (call delegate and page timer); in the fake browser the listener is
 // not reached yet, while the real-browser page fixture_values shows the
 // same path working. Enable once the fake browser and the bridge agree.
-TEST_F(FixtureBridgeTest, DISABLED_FiredEventReachesAListener) {
+// Browsers reach the built-in listener members as properties (hasMethod says
+// no), then call the function object they read.
+TEST_F(FixtureBridgeTest, FiredEventReachesAListener) {
   std::vector<std::string> seen;
   Value listener = page.newFunction([&seen](const ValueList& args) {
     seen.push_back(args.empty() ? "none" : args[0].describe());
     return Value();
   });
-  ASSERT_TRUE(call("addEventListener", {Value("fixture"), listener, Value(false)}).ok);
+  EXPECT_FALSE(browser.hasMethod(object, "addEventListener"));
+  Outcome adder = browser.getProperty(object, "addEventListener");
+  ASSERT_TRUE(adder.ok) << adder.exception;
+  Outcome added = browser.invokeDefault(adder.value.asObject(), {Value("fixture"), listener, Value(false)});
+  ASSERT_TRUE(added.ok) << added.exception;
+  EXPECT_EQ("", added.exception);
   Outcome fired = call("fireFixture", {Value(5)});
   EXPECT_TRUE(fired.ok) << fired.exception;
   browser.advance(10);
