@@ -40,6 +40,24 @@ NpapiPluginModule* NpapiPluginModule::findOrCreateModule(const void* key) {
   return module;
 }
 
+void NpapiPluginModule::enterFromBrowser(const void* key, NPNetscapeFuncs* browserFuncs,
+                                         NPPluginFuncs* pluginFuncs) {
+  try {
+    NpapiPluginModule* module = findOrCreateModule(key);
+    if (pluginFuncs) getPluginFuncs(pluginFuncs);
+    if (browserFuncs) module->setNetscapeFuncs(browserFuncs);
+  } catch (...) {
+    // The browser takes any answer from an entry point; nothing to report.
+  }
+}
+
+void NpapiPluginModule::leaveFromBrowser(const void* key) {
+  try {
+    releaseModule(key);
+  } catch (...) {
+  }
+}
+
 void NpapiPluginModule::releaseModule(const void* key) {
   ModuleMap::iterator it = modules().find(key);
   if (it != modules().end()) {

@@ -31,6 +31,12 @@ class NpapiPluginModule : private boost::noncopyable {
   static void releaseModule(const void* key);
   static int moduleCount();
 
+  // What the exported entry points do for the image `key`; they accept any
+  // table (either may be null) and never let an exception reach the browser.
+  static void enterFromBrowser(const void* key, NPNetscapeFuncs* browserFuncs,
+                               NPPluginFuncs* pluginFuncs);
+  static void leaveFromBrowser(const void* key);
+
   // Copies the entries a browser of src->version offers, by the table
   // copying rule; NPN_PluginThreadAsyncCall always becomes our own
   // main-thread dispatcher. Entries not copied keep dst's value.

@@ -31,24 +31,14 @@ ZVK_NP_EXPORT NPError NP_GetValue(void* /*future*/, NPPVariable variable, void* 
 }
 
 ZVK_NP_EXPORT NPError NP_Initialize(NPNetscapeFuncs* browserFuncs, NPPluginFuncs* pluginFuncs) {
-  const void* key = callerModuleKey(__builtin_return_address(0));
-  try {
-    FB::Npapi::pinOwnLibrary();
-    NpapiPluginModule* module = NpapiPluginModule::findOrCreateModule(key);
-    if (pluginFuncs) NpapiPluginModule::getPluginFuncs(pluginFuncs);
-    if (browserFuncs) module->setNetscapeFuncs(browserFuncs);
-  } catch (...) {
-    // The browser accepts any table from us; nothing to report.
-  }
+  FB::Npapi::pinOwnLibrary();
+  NpapiPluginModule::enterFromBrowser(callerModuleKey(__builtin_return_address(0)), browserFuncs,
+                                      pluginFuncs);
   return NPERR_NO_ERROR;
 }
 
 ZVK_NP_EXPORT NPError NP_Shutdown(void) {
-  const void* key = callerModuleKey(__builtin_return_address(0));
-  try {
-    NpapiPluginModule::releaseModule(key);
-  } catch (...) {
-  }
+  NpapiPluginModule::leaveFromBrowser(callerModuleKey(__builtin_return_address(0)));
   return NPERR_NO_ERROR;
 }
 

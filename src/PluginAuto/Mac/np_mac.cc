@@ -10,31 +10,19 @@ using FB::Npapi::callerModuleKey;
 extern "C" {
 
 ZVK_NP_EXPORT NPError NP_GetEntryPoints(NPPluginFuncs* pluginFuncs) {
-  const void* key = callerModuleKey(__builtin_return_address(0));
-  try {
-    NpapiPluginModule::findOrCreateModule(key);
-    if (pluginFuncs) NpapiPluginModule::getPluginFuncs(pluginFuncs);
-  } catch (...) {
-  }
+  NpapiPluginModule::enterFromBrowser(callerModuleKey(__builtin_return_address(0)), nullptr,
+                                      pluginFuncs);
   return NPERR_NO_ERROR;
 }
 
 ZVK_NP_EXPORT NPError NP_Initialize(NPNetscapeFuncs* browserFuncs) {
-  const void* key = callerModuleKey(__builtin_return_address(0));
-  try {
-    NpapiPluginModule* module = NpapiPluginModule::findOrCreateModule(key);
-    if (browserFuncs) module->setNetscapeFuncs(browserFuncs);
-  } catch (...) {
-  }
+  NpapiPluginModule::enterFromBrowser(callerModuleKey(__builtin_return_address(0)), browserFuncs,
+                                      nullptr);
   return NPERR_NO_ERROR;
 }
 
 ZVK_NP_EXPORT NPError NP_Shutdown(void) {
-  const void* key = callerModuleKey(__builtin_return_address(0));
-  try {
-    NpapiPluginModule::releaseModule(key);
-  } catch (...) {
-  }
+  NpapiPluginModule::leaveFromBrowser(callerModuleKey(__builtin_return_address(0)));
   return NPERR_NO_ERROR;
 }
 
