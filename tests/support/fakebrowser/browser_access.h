@@ -11,7 +11,7 @@ class FakeBrowser;
 // is noted as a problem and refused, as browsers refuse it.
 FakeBrowser* browserFor(const char* entry);
 // The allocator only notes calls from other threads and serves them, as
-// Firefox's does.
+// real browsers' allocators do.
 FakeBrowser* browserForMemory(const char* entry);
 
 }  // namespace fakebrowser

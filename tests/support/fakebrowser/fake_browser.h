@@ -84,8 +84,8 @@ class Instance {
   NPP npp() const;
   const std::string& mimeType() const;
 
-  // A windowless X11 drawable of the given size at (0, 0), as QtWebKit and
-  // Firefox give it; the pointer form passes any record as it is.
+  // A windowless X11 drawable of the given size at (0, 0), as real browsers
+  // give it; the pointer form passes any record as it is.
   NPError setWindow(uint32_t width = 300, uint32_t height = 150);
   NPError setWindow(NPWindow* window);
   NPError clearWindow() { return setWindow(static_cast<NPWindow*>(NULL)); }

@@ -13,7 +13,7 @@ static_assert(sizeof(NPSetWindowCallbackStruct) <= sizeof(InstanceModel().wsInfo
 
 NPError Instance::setWindow(uint32_t width, uint32_t height) {
   if (!model_) return NPERR_INVALID_INSTANCE_ERROR;
-  // As Firefox fills it for a windowless plug-in: no window, a drawable
+  // As browsers fill it for a windowless plug-in: no window, a drawable
   // type, the set-window record with a zero tag and no display.
   NPSetWindowCallbackStruct* info = reinterpret_cast<NPSetWindowCallbackStruct*>(
       model_->wsInfo.bytes);
