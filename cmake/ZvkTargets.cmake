@@ -7,6 +7,40 @@ function(zvk_folder_sources out dir)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+# Shared precompiled headers (cmake/pch): one for libraries, one for tests,
+# each compiled once per build and reused by every target of its kind. The
+# owner targets link what their users link, so that both compile with the
+# same Boost definitions; a target whose flags differ anyway simply parses the
+# headers itself (GCC then skips the precompiled file).
+option(ZVK_PCH "Precompile the heavy outside headers once per build" ON)
+
+# The test binaries' header is compiled by a (never run) program, because
+# programs are built position-independent in another way than libraries.
+function(zvk_pch_owner name header)
+  if(header STREQUAL test_headers.h)
+    add_executable(${name} ${PROJECT_SOURCE_DIR}/cmake/pch/pch_program_owner.cc)
+  else()
+    add_library(${name} OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch/pch_owner.cc)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARGN})
+  target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/${header})
+endfunction()
+
+# zvk_use_pch(TARGET library|test)
+function(zvk_use_pch target kind)
+  if(NOT ZVK_PCH)
+    return()
+  endif()
+  if(NOT TARGET zvk_pch_${kind})
+    if(kind STREQUAL test)
+      zvk_pch_owner(zvk_pch_test test_headers.h ${ZVK_PCH_LIBS} GTest::gmock)
+    else()
+      zvk_pch_owner(zvk_pch_library library_headers.h ${ZVK_PCH_LIBS})
+    endif()
+  endif()
+  target_precompile_headers(${target} REUSE_FROM zvk_pch_${kind})
+endfunction()
+
 # zvk_folder_library(NAME [DEPS libs...])
 function(zvk_folder_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -15,15 +49,14 @@ function(zvk_folder_library name)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/src)
     target_include_directories(${name} SYSTEM PUBLIC ${UTFCPP_INCLUDE_DIR})
-    target_link_libraries(${name} PUBLIC ${ARG_DEPS}
-                          Boost::headers Boost::filesystem Boost::thread Threads::Threads ${CMAKE_DL_LIBS})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${ZVK_PCH_LIBS} ${CMAKE_DL_LIBS})
+    zvk_use_pch(${name} library)
   else()
     # Headers only so far.
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/src)
     target_include_directories(${name} SYSTEM INTERFACE ${UTFCPP_INCLUDE_DIR})
-    target_link_libraries(${name} INTERFACE ${ARG_DEPS}
-                          Boost::headers Boost::filesystem Boost::thread Threads::Threads ${CMAKE_DL_LIBS})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS} ${ZVK_PCH_LIBS} ${CMAKE_DL_LIBS})
   endif()
 endfunction()
 
@@ -36,6 +69,7 @@ function(zvk_test_folder name)
     return()
   endif()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${ZVK_PCH_LIBS} GTest::gmock GTest::gtest_main)
+  zvk_use_pch(${name} test)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name})
 endfunction()

@@ -29,8 +29,11 @@ build_and_test() {
   ctest --test-dir "out/$name" --output-on-failure -j "$jobs" --timeout 300 "${test_args[@]}"
 }
 
-build_and_test plain all -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Line tables (-g1) are all that stack traces and sanitizer reports need,
+# and they make every compile and link of the suite markedly cheaper.
+optimised="-O2 -g1 -DNDEBUG"
+build_and_test plain all -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$optimised"
 build_and_test asan all -DCMAKE_BUILD_TYPE=Debug -DZVK_SANITIZE=ON -DZVK_BUILD_BENCH=OFF \
-  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1"
+  -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1"
 build_and_test tsan talk_base_tests -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZVK_TSAN=ON \
-  -DZVK_BUILD_BENCH=OFF
+  -DZVK_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$optimised"

@@ -56,23 +56,34 @@ class LogMessage {
   static int min_sev_;
 };
 
+// Gives the streamed log statement the type void, so that it can be one arm
+// of the conditional in the macros below ("&" binds more loosely than "<<").
+class LogMessageVoidify {
+ public:
+  void operator&(std::ostream&) {}
+};
+
 }  // namespace talk_base
 
 #define LOG_SEVERITY_PASSES(sev) (::talk_base::LogMessage::MinSeverity() <= (sev))
 
-#define LOG_V(sev)                   \
-  if (!LOG_SEVERITY_PASSES(sev)) {   \
-  } else                             \
-    ::talk_base::LogMessage(__FILE__, __LINE__, sev).stream()
+// The gate is a conditional expression rather than an if statement, so that
+// "if (a) LOG(LS_INFO) << x; else b();" keeps its else. Below the minimum
+// severity nothing on the right is evaluated.
+#define LOG_V(sev)                     \
+  !LOG_SEVERITY_PASSES(sev) ? (void)0 \
+                            : ::talk_base::LogMessageVoidify() & \
+                                  ::talk_base::LogMessage(__FILE__, __LINE__, sev).stream()
 
 #define LOG(sev) LOG_V(::talk_base::sev)
 
-#define LOG_ERRNO_EX(sev, err)                                                           \
-  if (!LOG_SEVERITY_PASSES(::talk_base::sev)) {                                         \
-  } else                                                                                \
-    ::talk_base::LogMessage(__FILE__, __LINE__, ::talk_base::sev, ::talk_base::ERRCTX_ERRNO, \
-                            err)                                                        \
-        .stream()
+#define LOG_ERRNO_EX(sev, err)                                                       \
+  !LOG_SEVERITY_PASSES(::talk_base::sev)                                            \
+      ? (void)0                                                                     \
+      : ::talk_base::LogMessageVoidify() &                                          \
+            ::talk_base::LogMessage(__FILE__, __LINE__, ::talk_base::sev,           \
+                                    ::talk_base::ERRCTX_ERRNO, err)                 \
+                .stream()
 
 #define LOG_ERRNO(sev) LOG_ERRNO_EX(sev, errno)
 

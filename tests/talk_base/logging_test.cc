@@ -154,6 +154,25 @@ TEST_F(LoggingTest, SinkLevelFiltersAndGateSkipsFormatting) {
   EXPECT_EQ(2u, record_->writes.size());
 }
 
+// A log statement as the body of an if must leave the if's else to the if,
+// whether the statement passes the gate or not.
+TEST_F(LoggingTest, AnElseAfterALogStatementBelongsToTheIf) {
+  InstallSink(LS_WARNING);
+  for (bool condition : {true, false}) {
+    int elseRuns = 0;
+    if (condition)
+      LOG(LS_INFO) << "below the minimum";
+    else
+      ++elseRuns;
+    if (condition)
+      LOG_ERRNO(LS_ERROR) << "above the minimum";
+    else
+      ++elseRuns;
+    EXPECT_EQ(condition ? 0 : 2, elseRuns) << "condition " << condition;
+  }
+  EXPECT_EQ(1u, record_->writes.size());
+}
+
 TEST_F(LoggingTest, AStreamThatBlocksLosesTheRestOfTheLine) {
   InstallSink(LS_INFO, 10);
   LOG(LS_ERROR) << "a line far longer than ten bytes";

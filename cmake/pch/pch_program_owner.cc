@@ -1,0 +1,3 @@
+// The program that compiles the tests' shared precompiled header. It is
+// built, never run.
+int main() { return 0; }
