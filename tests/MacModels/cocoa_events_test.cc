@@ -1,6 +1,8 @@
 // The Cocoa event handler: each browser record offered whole, then
 // translated into the system's events.
 
+#include <string.h>
+
 #include <cmath>
 #include <limits>
 
@@ -94,8 +96,10 @@ TEST_F(CocoaEventsTest, UnlistedTypesAreOnlyOfferedRaw) {
   NPCocoaEvent windowFocus = NPCocoaEvent();
   windowFocus.type = NPCocoaEventWindowFocusChanged;
   EXPECT_EQ(0, handle(windowFocus));
+  // A type newer than the enumeration, written as a browser would.
   NPCocoaEvent unknown = NPCocoaEvent();
-  unknown.type = static_cast<NPCocoaEventType>(99);
+  const uint32_t newer = 99;
+  memcpy(&unknown.type, &newer, sizeof(newer));
   EXPECT_EQ(0, handle(unknown));
   EXPECT_EQ((Lines{"cocoa type=12", "cocoa type=99"}), takeEvents());
 }

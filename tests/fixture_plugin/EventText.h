@@ -67,7 +67,7 @@ inline std::string eventText(FB::PluginEvent* evt) {
   if (dynamic_cast<ChangedEvent*>(evt)) return "changed";
   if (auto* e = dynamic_cast<MacEventCocoa*>(evt)) {
     std::ostringstream out;
-    out << "cocoa type=" << e->msg.type;
+    out << "cocoa type=" << cocoaEventType(e->msg);
     return out.str();
   }
   if (auto* e = dynamic_cast<MacEventCarbon*>(evt)) {

@@ -5,6 +5,9 @@
 // browser records, offered to the sinks before any translation so that a
 // plug-in may take them whole.
 
+#include <stdint.h>
+#include <string.h>
+
 #include "NpapiCore/npapi/mac_event_records.h"
 #include "PluginCore/DrawingEvents.h"
 #include "PluginCore/PluginWindow.h"
@@ -19,6 +22,15 @@ class CoreGraphicsDraw : public RefreshEvent {
   CGContextRef context;  // valid only while the event is handled
   WindowRect clip;
 };
+
+// The record's type as the browser wrote it. Browsers may send types newer
+// than our enumeration, and reading such a value through the enumeration
+// itself is undefined, so it is read as the plain number it is.
+inline uint32_t cocoaEventType(const NPCocoaEvent& event) {
+  uint32_t type;
+  memcpy(&type, &event.type, sizeof(type));
+  return type;
+}
 
 class MacEventCocoa : public PluginEvent {
  public:

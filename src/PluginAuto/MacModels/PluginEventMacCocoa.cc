@@ -69,7 +69,7 @@ int16_t PluginEventMacCocoa::HandleEvent(void* event) {
 }
 
 bool PluginEventMacCocoa::translate(PluginWindowMac& window, const NPCocoaEvent& event) {
-  switch (event.type) {
+  switch (cocoaEventType(event)) {
     case NPCocoaEventDrawRect:
       return dispatchDraw(window, event);
     case NPCocoaEventMouseDown:
@@ -108,7 +108,7 @@ bool PluginEventMacCocoa::dispatchMouse(PluginWindowMac& window, const NPCocoaEv
   if (!buttonOf(m.buttonNumber, &button)) return false;
   int32_t x = truncateCoordinate<int32_t>(m.pluginX);
   int32_t y = truncateCoordinate<int32_t>(m.pluginY);
-  switch (event.type) {
+  switch (cocoaEventType(event)) {
     case NPCocoaEventMouseDown: {
       if (m.clickCount == 2) {
         MouseDoubleClickEvent twice(x, y, state, button);
@@ -139,7 +139,7 @@ bool PluginEventMacCocoa::dispatchKey(PluginWindowMac& window, const NPCocoaEven
   boost::optional<uint16_t> first;
   if (k.charactersIgnoringModifiers) first = m_platform->firstCharacter(k.charactersIgnoringModifiers);
   uint32_t osKey = first ? *first : 0;
-  if (event.type == NPCocoaEventKeyDown) {
+  if (cocoaEventType(event) == NPCocoaEventKeyDown) {
     KeyDownEvent down(key, osKey, k.modifierFlags);
     return window.dispatchEvent(&down);
   }

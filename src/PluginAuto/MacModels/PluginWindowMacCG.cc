@@ -29,7 +29,7 @@ CGContextRef PluginWindowMacCG::overlayContext(PluginEvent* evt, bool handled) c
   if (CoreGraphicsDraw* draw = dynamic_cast<CoreGraphicsDraw*>(evt)) return draw->context;
   if (!handled) return nullptr;
   if (MacEventCocoa* cocoa = dynamic_cast<MacEventCocoa*>(evt)) {
-    if (cocoa->msg.type == NPCocoaEventDrawRect) return cocoa->msg.data.draw.context;
+    if (cocoaEventType(cocoa->msg) == NPCocoaEventDrawRect) return cocoa->msg.data.draw.context;
   } else if (MacEventCarbon* carbon = dynamic_cast<MacEventCarbon*>(evt)) {
     if (carbon->msg.what == updateEvt) return m_cgContext.context;
   }
