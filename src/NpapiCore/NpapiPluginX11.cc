@@ -39,7 +39,7 @@ NPError NpapiPluginX11::SetWindow(NPWindow* window) {
 
 int16_t NpapiPluginX11::HandleEvent(void* event) {
   if (!m_window || !event) return 0;
-  return m_window->handleEvent(*static_cast<NPEvent*>(event)) ? 1 : 0;
+  return m_window->handleEvent(*static_cast<const _XEvent*>(event)) ? 1 : 0;
 }
 
 }  // namespace Npapi

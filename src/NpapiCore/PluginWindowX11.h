@@ -11,6 +11,10 @@
 #include "PluginCore/DrawingEvents.h"
 #include "PluginCore/PluginWindow.h"
 
+// Xlib's XEvent (the X11 NPEvent), named by its tag so that this header
+// needs no Xlib.
+union _XEvent;
+
 namespace FB {
 namespace Npapi {
 
@@ -32,7 +36,7 @@ class PluginWindowX11 : public PluginWindow {
   void setNPWindow(const NPWindow& window);
   // True when a sink handled the event the X event became; X events with no
   // counterpart are not handled.
-  bool handleEvent(const NPEvent& event);
+  bool handleEvent(const _XEvent& event);
 
   WindowRect windowBounds() const override { return m_geometry.bounds(); }
   WindowRect windowClip() const override { return m_geometry.clip(); }

@@ -84,7 +84,7 @@ bool dispatchExpose(PluginWindowX11& window, const XGraphicsExposeEvent& e) {
 
 }  // namespace
 
-bool PluginWindowX11::handleEvent(const NPEvent& event) {
+bool PluginWindowX11::handleEvent(const XEvent& event) {
   switch (event.type) {
     case GraphicsExpose:
       return dispatchExpose(*this, event.xgraphicsexpose);
@@ -115,6 +115,19 @@ bool PluginWindowX11::handleEvent(const NPEvent& event) {
       return false;
   }
 }
+
+}  // namespace Npapi
+}  // namespace FB
+
+#else  // !ZVK_NPAPI_X11
+
+#include "NpapiCore/PluginWindowX11.h"
+
+namespace FB {
+namespace Npapi {
+
+// Browsers without X send no X events.
+bool PluginWindowX11::handleEvent(const _XEvent&) { return false; }
 
 }  // namespace Npapi
 }  // namespace FB
