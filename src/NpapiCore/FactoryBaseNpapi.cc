@@ -6,7 +6,7 @@
 #include "PluginCore/FactoryBase.h"
 
 #if defined(ZVK_NPAPI_MAC)
-#include "PluginAuto/Mac/NpapiPluginMac.h"
+#include "PluginAuto/MacModels/NpapiPluginMac.h"
 #else
 #include "NpapiCore/NpapiPluginX11.h"
 #endif

@@ -7,12 +7,7 @@
 namespace FB {
 namespace Npapi {
 
-void PluginWindowX11::setNPWindow(const NPWindow& window) {
-  m_x = window.x;
-  m_y = window.y;
-  m_width = window.width;
-  m_height = window.height;
-}
+void PluginWindowX11::setNPWindow(const NPWindow& window) { m_geometry.update(window, *this); }
 
 NpapiPluginX11::NpapiPluginX11(const NpapiBrowserHostPtr& host, const std::string& mimetype)
     : NpapiPlugin(host, mimetype) {}
@@ -40,6 +35,11 @@ NPError NpapiPluginX11::SetWindow(NPWindow* window) {
   m_window->setNPWindow(*window);
   if (!pluginMain->currentWindow()) pluginMain->SetWindow(m_window.get());
   return NPERR_NO_ERROR;
+}
+
+int16_t NpapiPluginX11::HandleEvent(void* event) {
+  if (!m_window || !event) return 0;
+  return m_window->handleEvent(*static_cast<const _XEvent*>(event)) ? 1 : 0;
 }
 
 }  // namespace Npapi

@@ -4,7 +4,8 @@
 // The instance for X11 browsers. It asks to be windowless (browsers of this
 // kind give a windowless plug-in its NPP_SetWindow with a drawable) and
 // attaches the core to its window on the first NPP_SetWindow, which runs the
-// plug-in's attach logic. A NULL window detaches the core for good.
+// plug-in's attach logic. A NULL window detaches the core for good. Geometry
+// changes and X events reach the core as the system's events.
 
 #include "NpapiCore/NpapiPlugin.h"
 #include "NpapiCore/PluginWindowX11.h"
@@ -19,6 +20,8 @@ class NpapiPluginX11 : public NpapiPlugin {
 
   void initialize(NPMIMEType pluginType, int16_t argc, char* argn[], char* argv[]) override;
   NPError SetWindow(NPWindow* window) override;
+  // The X event (an XEvent) as the system's event to the window's sinks.
+  int16_t HandleEvent(void* event) override;
 
  private:
   PluginWindowX11Ptr m_window;

@@ -16,6 +16,9 @@ namespace Npapi {
 class NpapiBrowserHost;
 class NpapiPlugin;
 }  // namespace Npapi
+class PluginWindowMacCG;
+class PluginEventMacCocoa;
+class PluginEventMacCarbon;
 
 class FactoryBase {
  public:
@@ -27,6 +30,10 @@ class FactoryBase {
   // The platform's instance class for the host and MIME type.
   virtual boost::shared_ptr<Npapi::NpapiPlugin> makeNpapiInstance(
       const boost::shared_ptr<Npapi::NpapiBrowserHost>& host, const std::string& mimetype);
+  // The macOS window and event objects, fresh for each instance.
+  virtual boost::shared_ptr<PluginWindowMacCG> makeWindowCoreGraphics();
+  virtual boost::shared_ptr<PluginEventMacCocoa> makeEventCocoa();
+  virtual boost::shared_ptr<PluginEventMacCarbon> makeEventCarbon();
 
   std::string pluginName(const std::string& mimetype = std::string());
   std::string pluginDescription(const std::string& mimetype = std::string());

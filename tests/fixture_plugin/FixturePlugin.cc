@@ -6,6 +6,7 @@
 #include <boost/make_shared.hpp>
 
 #include "FixtureApi.h"
+#include "FixtureWindow.h"
 #include "PluginCore/FactoryBase.h"
 #include "PluginCore/PluginEvent.h"
 
@@ -19,15 +20,17 @@ class FixturePlugin : public FB::PluginCore {
       if (paramText("throwonattach")) throw std::runtime_error("attach failed on purpose");
       attached = true;
     }
-    return false;
+    return windowEvents->record(evt);
   }
   FB::JSAPIPtr makeScriptableObject() override {
     boost::shared_ptr<FixtureApi> api = boost::make_shared<FixtureApi>(
         boost::static_pointer_cast<FB::PluginCore>(shared_from_this()));
     api->registerAttribute("attachedAtCreation", attached, true);
+    registerWindowEvents(*api, windowEvents);
     return api;
   }
   bool attached = false;
+  WindowEventLogPtr windowEvents = boost::make_shared<WindowEventLog>();
 };
 
 class FixtureFactory : public FB::FactoryBase {

@@ -68,6 +68,8 @@ NPError FakeBrowser::setValue(NPP npp, NPPVariable variable, void* value) {
   if (!instance) return NPERR_INVALID_INSTANCE_ERROR;
   SetValueRecord record = {variable, value};
   instance->setValues.push_back(record);
+  for (size_t i = 0; i < refusedSets_.size(); ++i)
+    if (refusedSets_[i] == variable) return NPERR_GENERIC_ERROR;
   return NPERR_NO_ERROR;
 }
 

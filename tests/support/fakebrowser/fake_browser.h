@@ -226,6 +226,8 @@ class FakeBrowser {
   void answerDocumentOrigin(bool answer) { answerOrigin_ = answer; }
   void setBoolAnswer(NPNVariable variable, bool value);
   void refuseVariable(NPNVariable variable);
+  // NPN_SetValue of `variable` is recorded but answered with an error.
+  void refuseSetValue(NPPVariable variable) { refusedSets_.push_back(variable); }
 
   // --- Streams ---
   void serve(const std::string& url, const Resource& resource) { streams_->serve(url, resource); }
@@ -304,6 +306,7 @@ class FakeBrowser {
   bool answerOrigin_;
   std::vector<std::pair<NPNVariable, bool> > boolAnswers_;
   std::vector<NPNVariable> refused_;
+  std::vector<NPPVariable> refusedSets_;
 
   std::vector<std::string> exceptions_;
   std::vector<std::string> navigations_;
