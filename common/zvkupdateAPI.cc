@@ -8,6 +8,7 @@
 
 #include "PluginCore/SimpleStreamHelper.h"
 #include "PluginCore/URI.h"
+#include "ScriptingCore/BrowserHost.h"
 #include "ScriptingCore/JSObject.h"
 #include "common/OsServices.h"
 #include "common/packageFileName.h"
@@ -221,13 +222,23 @@ bool zvkupdateAPI::writePackage(const std::string& path,
 }
 
 void zvkupdateAPI::startInstaller(const std::string& packagePath) {
+  FB::BrowserHostWeakPtr host;
+  {
+    boost::mutex::scoped_lock lock(m_mutex);
+    host = m_host;
+  }
   // An earlier installer that still runs goes on; nobody waits for it.
   if (m_installer.joinable()) m_installer.detach();
   m_installer = boost::thread(&zvkupdateAPI::runInstaller,
-                              boost::weak_ptr<zvkupdateAPI>(shared_from_this()), packagePath);
+                              boost::weak_ptr<zvkupdateAPI>(shared_from_this()), host,
+                              packagePath);
 }
 
+// The thread holds neither the updater nor a page function: its status goes
+// to the main thread, which reports it if the updater is still there. So the
+// updater and the page's objects are always let go on the main thread.
 void zvkupdateAPI::runInstaller(const boost::weak_ptr<zvkupdateAPI>& updater,
+                                const FB::BrowserHostWeakPtr& weakHost,
                                 const std::string& packagePath) {
   try {
     const std::string target = getInternetPlugInsFolder();
@@ -237,7 +248,11 @@ void zvkupdateAPI::runInstaller(const boost::weak_ptr<zvkupdateAPI>& updater,
                  << quotePath(target);
     const int status = osServices().runPackageInstaller(packagePath, target);
     LOG(LS_INFO) << "installer return code  is: " << status;
-    if (zvkupdateAPIPtr live = updater.lock()) live->reportInstallerStatus(status);
+    if (FB::BrowserHostPtr host = weakHost.lock()) {
+      host->ScheduleOnMainThread(boost::shared_ptr<void>(), [updater, status] {
+        if (zvkupdateAPIPtr live = updater.lock()) live->reportInstallerStatus(status);
+      });
+    }
   } catch (const std::exception& e) {
     LOG(LS_ERROR) << "Installer thread: " << e.what();
   }

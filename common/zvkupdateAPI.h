@@ -9,9 +9,9 @@
 //
 // The download's reports and the installer thread refer to the updater only
 // weakly: once it is gone (with its scripting object or instance) their late
-// reports are dropped. The page functions, the URL and the host may be
-// replaced by a new request while an installer thread reads them, so they are
-// read and written under one lock.
+// reports are dropped. The installer thread hands its status to the main
+// thread, where the report is made; the page functions, the URL and the host
+// are still kept under one lock, as the installer thread reads the host.
 
 #include <cstddef>
 #include <cstdint>
@@ -78,7 +78,7 @@ class zvkupdateAPI : public boost::enable_shared_from_this<zvkupdateAPI>,
                     size_t size);
   void startInstaller(const std::string& packagePath);
   static void runInstaller(const boost::weak_ptr<zvkupdateAPI>& updater,
-                           const std::string& packagePath);
+                           const FB::BrowserHostWeakPtr& host, const std::string& packagePath);
   void reportInstallerStatus(int status);
   // Reports to the failure function, when there is one, with `code`.
   void reportFailure(int code);
