@@ -203,7 +203,9 @@ TEST_F(FixtureStreamsTest, DownloadsReportTheWholeBodyOnce) {
     EXPECT_EQ(Value(true), field(result, "hasData"));
     EXPECT_EQ(Value(digestOf(body)), field(result, "digest"));
     EXPECT_EQ(Value(c.progressCalls), field(result, "progressCalls"));
-    if (c.size) EXPECT_EQ(100.0, field(result, "lastProgress").asNumber());
+    if (c.size) {
+      EXPECT_EQ(100.0, field(result, "lastProgress").asNumber());
+    }
     EXPECT_EQ(Value("application/x-pkg"), field(result, "contentType"));
   }
 }

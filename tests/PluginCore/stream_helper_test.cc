@@ -28,10 +28,11 @@ TEST(ParseHeadersTest, NamesAndValuesTrimmedStatusLineAndBlanksSkipped) {
   const ResponseHeaders headers = FB::parseHeaders(
       "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nX-Tag:  one \r\n\r\n X-Tag:two\n"
       "Odd: a: b\r   \n");
-  const std::vector<std::pair<std::string, std::string> > expected = {
+  typedef std::vector<std::pair<std::string, std::string> > Pairs;
+  // Ordered by name; equal names in the order of the text.
+  const Pairs expected = {
       {"Content-Type", "text/plain"}, {"Odd", "a: b"}, {"X-Tag", "one"}, {"X-Tag", "two"}};
-  EXPECT_EQ(expected, std::vector<std::pair<std::string, std::string> >(headers.begin(),
-                                                                        headers.end()));
+  EXPECT_EQ(expected, Pairs(headers.begin(), headers.end()));
   EXPECT_TRUE(FB::parseHeaders("").empty());
 }
 
