@@ -1,5 +1,9 @@
 #include "tools/httpserver/generated.h"
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 namespace zvk {
 namespace httpserver {
 
@@ -28,9 +32,19 @@ bool generatedSize(const std::string& urlPath, uint64_t* size) {
 }
 
 void fillGenerated(uint64_t offset, char* out, size_t length) {
-  for (size_t k = 0; k < length; ++k) {
-    const uint64_t i = offset + k;
-    out[k] = static_cast<char>((i * 31 + (i >> 8)) & 0xff);
+  // The pattern repeats every 65536 bytes: one period, copied in slices.
+  static const std::vector<char> period = [] {
+    std::vector<char> bytes(65536);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 31 + (i >> 8)) & 0xff);
+    return bytes;
+  }();
+  while (length) {
+    const size_t at = static_cast<size_t>(offset % period.size());
+    const size_t n = std::min(length, period.size() - at);
+    std::memcpy(out, period.data() + at, n);
+    out += n;
+    offset += n;
+    length -= n;
   }
 }
 
