@@ -249,6 +249,17 @@ TEST_F(FixtureStreamsTest, CountingSeesTheSameBytes) {
   EXPECT_EQ(300000.0, field(results[0], "size").asNumber());
 }
 
+// The fixture's core, like the product's, takes no stream it did not ask
+// for: the browser is refused its data and ends the stream.
+TEST_F(FixtureStreamsTest, StreamsTheBrowserStartsAreDeclined) {
+  browser.serve(kUrl, Resource("ab"));
+  EXPECT_EQ(NPERR_NO_ERROR, inst.openStream(kUrl));
+  settle();
+  EXPECT_EQ(0u, browser.openStreams());
+  EXPECT_EQ(Value(0), call("openStreamCount").value);
+  EXPECT_EQ("", browser.misuseReport());
+}
+
 TEST_F(FixtureStreamsTest, AnInstanceDestroyedMidDownloadLeavesNothingBehind) {
   Resource slow(pattern(1000));
   slow.chunks = {100};
