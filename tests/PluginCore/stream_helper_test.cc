@@ -191,14 +191,25 @@ TEST_F(AsyncRequestTest, AGetAsksForTheUrlAndTheHelperLivesUntilItsEnd) {
   EXPECT_TRUE(helper.expired());
 }
 
-TEST_F(AsyncRequestTest, ARequestWithoutCallbackOpensNothing) {
-  try {
-    SimpleStreamHelper::AsyncGet(host, uri, FB::DownloadCallback());
-    ADD_FAILURE();
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ("Invalid callback", e.what());
+TEST_F(AsyncRequestTest, ARequestWithoutCallbackOrHostOpensNothing) {
+  const struct {
+    FB::BrowserHostPtr host;
+    FB::DownloadCallback callback;
+    const char* error;
+  } cases[] = {
+      {host, FB::DownloadCallback(), "Invalid callback"},
+      {FB::BrowserHostPtr(), recorder.callback(), "No browser host"},
+  };
+  for (const auto& c : cases) {
+    try {
+      SimpleStreamHelper::AsyncGet(c.host, uri, c.callback);
+      ADD_FAILURE() << c.error;
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(c.error, e.what());
+    }
   }
   EXPECT_TRUE(host->requests.empty());
+  EXPECT_TRUE(recorder.reports.empty());
 }
 
 TEST_F(AsyncRequestTest, ARefusedRequestIsReportedOnceLaterAsAFailure) {
