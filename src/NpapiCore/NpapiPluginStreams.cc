@@ -109,6 +109,8 @@ void NpapiPlugin::URLNotify(const char* /*url*/, NPReason reason, void* notifyDa
   NpapiStream* s = static_cast<NpapiStream*>(notifyData);
   BrowserStreamPtr keep = s->sharedSelf();
   s->emitCompleted(reason == NPRES_DONE);
+  // A request that never became a transfer gets no NPP_DestroyStream.
+  if (!s->browserGaveStream()) s->markBrowserDestroyed();
   s->markNotified();
 }
 

@@ -17,6 +17,11 @@ NpapiStream::~NpapiStream() {
   m_host.reset();
 }
 
+void NpapiStream::setNPStream(NPStream* stream) {
+  if (stream) m_givenStream = true;
+  m_npStream = stream;
+}
+
 void NpapiStream::holdSelf() { m_self = sharedSelf(); }
 
 void NpapiStream::markBrowserDestroyed() {
@@ -70,10 +75,11 @@ bool NpapiStream::arrivedWhole(bool browserSaysDone) const {
 void NpapiStream::emitCompleted(bool success) {
   if (seekingActive() && success) return;
   if (completed()) return;
-  // Set before close, so close sends nothing of its own: one completed
-  // event, with the browser's verdict.
+  // Only the browser completes a stream this way, and it ends its side
+  // itself (a notification may come just before NPP_DestroyStream): asking
+  // it to destroy the stream as well would end it twice.
   setCompleted(true);
-  close();
+  setOpen(false);
   StreamCompletedEvent evt(this, arrivedWhole(success));
   dispatchEvent(&evt);
 }
@@ -94,6 +100,9 @@ bool NpapiStream::close() {
   const bool ended =
       browser && browser->DestroyStream(m_npStream, NPRES_USER_BREAK) == NPERR_NO_ERROR;
   m_npStream = nullptr;
+  // The browser holds no stream for us any more, whether or not it told us
+  // through NPP_DestroyStream on the way.
+  if (ended) markBrowserDestroyed();
   return ended;
 }
 

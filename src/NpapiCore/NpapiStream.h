@@ -46,11 +46,13 @@ class NpapiStream : public BrowserStream {
   virtual void emitFailedOpen();
   virtual void emitCompleted(bool success);
   virtual void noteCacheFile(const std::wstring& name) { setCacheFilename(name); }
-  virtual void setNPStream(NPStream* stream) { m_npStream = stream; }
+  virtual void setNPStream(NPStream* stream);
   virtual NPStream* npStream() const { return m_npStream; }
   // Empty once the instance's host is gone.
   virtual NpapiBrowserHostPtr host() const { return m_host.lock(); }
 
+  // The browser opened a transfer for it at some time (NPP_NewStream).
+  bool browserGaveStream() const { return m_givenStream; }
   // Bytes the sinks were offered and took.
   uint64_t delivered() const { return m_delivered; }
 
@@ -67,6 +69,7 @@ class NpapiStream : public BrowserStream {
   // The browser opened it at some time (a stream that never opened did not
   // succeed, whatever the notification says).
   bool m_opened = false;
+  bool m_givenStream = false;
   uint64_t m_delivered = 0;
 };
 

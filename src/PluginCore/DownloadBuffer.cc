@@ -1,9 +1,32 @@
 #include "PluginCore/DownloadBuffer.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace FB {
+
+namespace {
+
+// The array of an announced length, left uninitialised: every byte is
+// written once by the transfer, and untouched pages cost no memory. Large
+// ones are asked for in whole huge pages where the system offers them, so
+// filling them takes a few hundred page faults instead of tens of thousands.
+boost::shared_array<uint8_t> allocateWhole(size_t size) {
+#ifdef MADV_HUGEPAGE
+  const size_t kHugePage = size_t(2) << 20;
+  void* memory = nullptr;
+  if (size >= kHugePage && posix_memalign(&memory, kHugePage, size) == 0) {
+    madvise(memory, size, MADV_HUGEPAGE);
+    return boost::shared_array<uint8_t>(static_cast<uint8_t*>(memory), &std::free);
+  }
+#endif
+  return boost::shared_array<uint8_t>(new uint8_t[size]);
+}
+
+}  // namespace
 
 DownloadBuffer::DownloadBuffer(size_t blockSize) : m_blockSize(blockSize ? blockSize : 1) {}
 
@@ -15,9 +38,7 @@ void DownloadBuffer::expectLength(size_t length) {
 void DownloadBuffer::write(size_t position, const uint8_t* data, size_t length) {
   if (length == 0) return;
   if (position < m_expected) {
-    // Left uninitialised: every byte is written once by the transfer, and
-    // untouched pages cost no memory.
-    if (!m_whole) m_whole.reset(new uint8_t[m_expected]);
+    if (!m_whole) m_whole = allocateWhole(m_expected);
     const size_t head = std::min(length, m_expected - position);
     std::memcpy(m_whole.get() + position, data, head);
     position += head;

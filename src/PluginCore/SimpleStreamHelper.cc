@@ -25,6 +25,8 @@ SimpleStreamHelperPtr SimpleStreamHelper::AsyncGet(const BrowserHostPtr& host, c
 SimpleStreamHelperPtr SimpleStreamHelper::AsyncRequest(const BrowserHostPtr& host,
                                                        const BrowserStreamRequest& request) {
   if (!request.callback) throw std::runtime_error("Invalid callback");
+  // Without a host there is no browser to ask, and no main thread to report on.
+  if (!host) throw std::runtime_error("No browser host");
   if (!host->isMainThread()) {
     return host->CallOnMainThread(boost::bind(&SimpleStreamHelper::openOnMainThread, host, request));
   }

@@ -28,7 +28,8 @@ class SimpleStreamHelper : public DefaultBrowserStreamHandler {
                                         const DownloadCallback& callback, bool cache = true,
                                         size_t blockSize = 131072);
   // Any thread; blocks until the main thread has asked the browser. Throws
-  // std::runtime_error "Invalid callback" for a request without callback.
+  // std::runtime_error "Invalid callback" for a request without callback,
+  // and "No browser host" without a host.
   // When the browser refuses the request the callback hears it once, later
   // on the main thread, as a failed download; the helper is then unattached.
   static SimpleStreamHelperPtr AsyncRequest(const BrowserHostPtr& host,

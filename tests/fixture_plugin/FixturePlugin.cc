@@ -6,6 +6,7 @@
 #include <boost/make_shared.hpp>
 
 #include "FixtureApi.h"
+#include "FixtureStreams.h"
 #include "PluginCore/FactoryBase.h"
 #include "PluginCore/PluginEvent.h"
 
@@ -25,6 +26,7 @@ class FixturePlugin : public FB::PluginCore {
     boost::shared_ptr<FixtureApi> api = boost::make_shared<FixtureApi>(
         boost::static_pointer_cast<FB::PluginCore>(shared_from_this()));
     api->registerAttribute("attachedAtCreation", attached, true);
+    addStreamMembers(*api, boost::static_pointer_cast<FB::PluginCore>(shared_from_this()));
     return api;
   }
   bool attached = false;
