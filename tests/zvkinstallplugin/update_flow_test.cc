@@ -105,6 +105,16 @@ TEST_F(UpdateFlowTest, PackageIsDownloadedStoredInstalledAndReported) {
   EXPECT_EQ(kPackage, sandbox().installedPackage());
 }
 
+TEST_F(UpdateFlowTest, UrlThatCannotBeParsedFailsTheCallAndFetchesNothing) {
+  // Not a script error: the bridge fails the call without a message.
+  EXPECT_FALSE(update("ht_tp://www.fennolark.com/p.tgz", functions).ok);
+  browser.pump();
+  EXPECT_FALSE(functions.reported());
+  EXPECT_TRUE(browser.streamRequests().empty());
+  EXPECT_EQ(Value("2.90.525.5"), browser.invoke(inst.scriptableObject(), "getVersion").value)
+      << "the object stays usable";
+}
+
 TEST_F(UpdateFlowTest, InstallerStatusDecidesTheOutcome) {
   struct Case {
     const char* installer;
