@@ -70,4 +70,8 @@ bool isSiteAllowed(const std::string& location) {
   return !host.empty() && isVendorHost(host);
 }
 
+bool isPageAllowed(const std::string& location, const boost::optional<std::string>& origin) {
+  return isSiteAllowed(location) && (!origin || isSiteAllowed(*origin));
+}
+
 }  // namespace zvk

@@ -100,6 +100,10 @@ class NpapiBrowserHost : public FB::BrowserHost {
 
  protected:
   bool _scheduleAsyncCall(void (*func)(void*), void* data) override;
+  // Asks the browser for the request's URL, with notification; null when
+  // the browser refuses.
+  BrowserStreamPtr _createStream(const BrowserStreamRequest& request) override;
+  BrowserStreamPtr _createUnsolicitedStream(const BrowserStreamRequest& request) override;
 
  private:
   typedef ShareableReference<NPJavascriptObject> WrapperRef;

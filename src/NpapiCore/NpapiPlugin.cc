@@ -46,17 +46,6 @@ void NpapiPlugin::tearDown() {
 
 NPError NpapiPlugin::SetWindow(NPWindow* /*window*/) { return NPERR_NO_ERROR; }
 
-// Streams arrive with the streams work; until then the browser ends every
-// stream it starts.
-NPError NpapiPlugin::NewStream(NPMIMEType, NPStream*, NPBool, uint16_t*) {
-  return NPERR_NO_ERROR;
-}
-NPError NpapiPlugin::DestroyStream(NPStream*, NPReason) { return NPERR_NO_ERROR; }
-int32_t NpapiPlugin::WriteReady(NPStream*) { return -1; }
-int32_t NpapiPlugin::Write(NPStream*, int32_t, int32_t, void*) { return -1; }
-void NpapiPlugin::StreamAsFile(NPStream*, const char*) {}
-void NpapiPlugin::URLNotify(const char*, NPReason, void*) {}
-
 int16_t NpapiPlugin::HandleEvent(void* /*event*/) { return 0; }
 
 NPObject* NpapiPlugin::getScriptableObject() {

@@ -7,6 +7,7 @@
 
 #include <boost/format.hpp>
 
+#include "PluginCore/BrowserStreamManager.h"
 #include "ScriptingCore/DOM/Window.h"
 #include "ScriptingCore/JSObject.h"
 
@@ -27,7 +28,8 @@ const char kDelegateScript[] =
 BrowserHost::BrowserHost()
     : m_threadId(boost::this_thread::get_id()),
       m_isShutDown(false),
-      m_pendingCalls(boost::make_shared<PendingCalls>()) {}
+      m_pendingCalls(boost::make_shared<PendingCalls>()),
+      m_streamManager(boost::make_shared<BrowserStreamManager>()) {}
 
 BrowserHost::~BrowserHost() {}
 
@@ -50,11 +52,23 @@ DOM::NodePtr BrowserHost::_createNode(const JSObjectPtr& object) const {
 }
 
 BrowserStreamPtr BrowserHost::createStream(const BrowserStreamRequest& request) {
-  return _createStream(request);
+  BrowserStreamPtr stream = _createStream(request);
+  if (stream) keepStream(stream);
+  return stream;
 }
 
 BrowserStreamPtr BrowserHost::createUnsolicitedStream(const BrowserStreamRequest& request) {
-  return _createUnsolicitedStream(request);
+  BrowserStreamPtr stream = _createUnsolicitedStream(request);
+  if (stream) keepStream(stream);
+  return stream;
+}
+
+void BrowserHost::keepStream(const BrowserStreamPtr& stream) {
+  if (m_streamManager) m_streamManager->retainStream(stream);
+}
+
+size_t BrowserHost::streamCount() const {
+  return m_streamManager ? m_streamManager->streamCount() : 0;
 }
 
 // Hosts without streams give none.
@@ -171,9 +185,16 @@ void BrowserHost::shutdown() {
   held.clear();
   freeRetainedObjects();
 
-  boost::upgrade_lock<boost::shared_mutex> lock(m_xtmutex);
-  m_isShutDown = true;
-  m_pendingCalls->shutdown();
+  boost::shared_ptr<BrowserStreamManager> streams;
+  {
+    boost::upgrade_lock<boost::shared_mutex> lock(m_xtmutex);
+    m_isShutDown = true;
+    m_pendingCalls->shutdown();
+    streams.swap(m_streamManager);
+  }
+  // The manager closes the streams still running as it goes; their sinks
+  // hear of it here, outside the lock, and may call the host back.
+  streams.reset();
 }
 
 }  // namespace FB

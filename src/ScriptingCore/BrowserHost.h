@@ -27,6 +27,7 @@
 namespace FB {
 
 class BrowserStream;
+class BrowserStreamManager;
 class BrowserStreamRequest;
 typedef boost::shared_ptr<BrowserStream> BrowserStreamPtr;
 
@@ -46,10 +47,12 @@ class BrowserHost : public boost::enable_shared_from_this<BrowserHost>,
   virtual ~BrowserHost();
 
   virtual void* getBrowserInstance() const { return nullptr; }
-  // A browser stream for the request, or null. The browser-specific host
-  // opens it (_createStream); the host keeps it alive while it runs.
+  // A browser stream for the request, or null when the browser refuses it
+  // (always after shutdown). The browser-specific host opens it
+  // (_createStream); the host keeps it alive until it completes. Main thread.
   virtual BrowserStreamPtr createStream(const BrowserStreamRequest& request);
-  // The stream object for a stream the browser opened by itself.
+  // The stream object for a stream the browser opened by itself, kept alive
+  // the same way.
   virtual BrowserStreamPtr createUnsolicitedStream(const BrowserStreamRequest& request);
   // A new wrapper of the page window on every call; std::runtime_error
   // "Cannot find HTML window" when there is none.
@@ -58,7 +61,8 @@ class BrowserHost : public boost::enable_shared_from_this<BrowserHost>,
   // Defines the call delegate under a name made from `value`.
   virtual void initJS(const void* value);
   // The instance ends: held objects are told and let go, waiting calls give
-  // up, and calls still queued for the main thread run once, now.
+  // up, calls still queued for the main thread run once, now, and streams
+  // still running are closed.
   virtual void shutdown();
   // Releases browser objects queued for the main thread (main thread only).
   virtual void DoDeferredRelease() {}
@@ -93,6 +97,8 @@ class BrowserHost : public boost::enable_shared_from_this<BrowserHost>,
   void HoldJSAPI(const JSAPIPtr& api);
   void DropJSAPI(const JSAPIPtr& api);
   size_t heldCount() const;
+  // Streams kept alive until they complete.
+  size_t streamCount() const;
 
   bool isShutDown() const { return m_isShutDown; }
   const std::string& callDelegateName() const { return m_delegateName; }
@@ -109,6 +115,7 @@ class BrowserHost : public boost::enable_shared_from_this<BrowserHost>,
   virtual BrowserStreamPtr _createUnsolicitedStream(const BrowserStreamRequest& request);
 
   void freeRetainedObjects();
+  void keepStream(const BrowserStreamPtr& stream);
 
   boost::thread::id m_threadId;
   std::atomic<bool> m_isShutDown;
@@ -124,6 +131,8 @@ class BrowserHost : public boost::enable_shared_from_this<BrowserHost>,
   boost::shared_ptr<PendingCalls> m_pendingCalls;
   mutable boost::recursive_mutex m_heldMutex;
   std::vector<JSAPIPtr> m_held;
+  // Main thread only; released at shutdown.
+  boost::shared_ptr<BrowserStreamManager> m_streamManager;
   std::string m_delegateName;
 };
 

@@ -51,6 +51,7 @@ TEST(UriTest, RoundTripTable) {
       {"http://h/p?b=1&", "http://h/p?=&b=1"},
       {"http://h/p?a=1&a=2", "http://h/p?a=2"},
       {"http://h/p?a=1=2", "http://h/p?a=1"},
+      {"http://h/p?k%20y=v w&%7e=%2f", "http://h/p?k%20y=v%20w&%7e=/"},
       {"www.example.org/x", "://www.example.org/x"},
       {"http://h", "http://h/"},
       {"http://h?q=1", "http://h/?q=1"},
@@ -60,6 +61,7 @@ TEST(UriTest, RoundTripTable) {
       {"file:///tmp/a/b.txt", "file:///tmp/a/b.txt"},
       {"FILE://C:/x y", "file://C%3a/x%20y"},
       {"http://h:65617/", "http://h:81/"},  // low 16 bits
+      {"http://h:65536/", "http://h/"},     // low 16 bits are 0: no port
       {"http://h:0/", "http://h/"},
       {"http://h:+80/", "http://h:80/"},
       {"http://h:-1/", "http://h:65535/"},

@@ -72,5 +72,29 @@ TEST(SiteCheckTest, EmbeddedZeroByteDoesNotCutTheHost) {
   EXPECT_FALSE(isSiteAllowed(std::string("https://evil.example\0.fennolark.com/", 36)));
 }
 
+// The location is what page script says; the origin, when the browser gives
+// it, is the browser's own word and must pass too.
+TEST(SiteCheckTest, PageNeedsItsOriginToPassWhenTheBrowserGivesOne) {
+  struct Case {
+    const char* location;
+    boost::optional<std::string> origin;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"https://www.fennolark.com/x", boost::none, true},
+      {"https://www.fennolark.com/x", std::string("https://www.fennolark.com"), true},
+      {"https://www.fennolark.com/x", std::string("http://fennolark.io:8080"), true},
+      {"https://www.fennolark.com/x", std::string("https://evil.example"), false},
+      {"https://www.fennolark.com/x", std::string("null"), false},
+      {"https://www.fennolark.com/x", std::string(""), false},
+      {"https://evil.example/x", std::string("https://www.fennolark.com"), false},
+      {"https://evil.example/x", boost::none, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.allowed, isPageAllowed(c.location, c.origin))
+        << c.location << " from " << (c.origin ? *c.origin : "(no origin)");
+  }
+}
+
 }  // namespace
 }  // namespace zvk

@@ -158,6 +158,38 @@ TEST_F(HttpServerTest, FaultsFromTheQueryOrARule) {
   }
 }
 
+// Made-up bodies of any size: the pattern, cut and trickled like files, and
+// 404 for names that are not a size.
+TEST_F(HttpServerTest, GeneratedBodies) {
+  const int port = start();
+  std::string expected(300000, '\0');
+  for (size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<char>((i * 31 + (i >> 8)) & 0xff);
+  const struct {
+    const char* target;
+    const char* statusLine;
+    std::string body;  // checked only for 200
+  } cases[] = {
+      {"/generated/300000.bin", "HTTP/1.1 200 OK", expected},
+      {"/generated/0.bin", "HTTP/1.1 200 OK", ""},
+      {"/generated/300000.bin?fault=cut:1000", "HTTP/1.1 200 OK", expected.substr(0, 1000)},
+      {"/generated/300.bin?fault=trickle:100/1", "HTTP/1.1 200 OK", expected.substr(0, 300)},
+      {"/generated/.bin", "HTTP/1.1 404 Not Found", ""},
+      {"/generated/12a.bin", "HTTP/1.1 404 Not Found", ""},
+      {"/generated/99999999999.bin", "HTTP/1.1 404 Not Found", ""},
+      {"/generated/10.txt", "HTTP/1.1 404 Not Found", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string response = get(port, c.target);
+    EXPECT_EQ(0u, response.find(std::string(c.statusLine) + "\r\n")) << c.target;
+    if (response.find(" 200 ") == 8) {
+      EXPECT_TRUE(c.body == bodyOf(response)) << c.target;
+      const std::string length =
+          "Content-Length: " + std::to_string(std::stoul(std::string(c.target).substr(11)));
+      EXPECT_NE(std::string::npos, response.find(length)) << c.target;
+    }
+  }
+}
+
 TEST_F(HttpServerTest, HeadSendsNoBodyAndPostBodiesAreRead) {
   const int port = start();
   const std::string head = sendRaw(port, "HEAD /a.txt HTTP/1.1\r\n\r\n");

@@ -7,6 +7,7 @@
 
 #include "FixtureApi.h"
 #include "FixtureWindow.h"
+#include "FixtureStreams.h"
 #include "PluginCore/FactoryBase.h"
 #include "PluginCore/PluginEvent.h"
 
@@ -27,6 +28,7 @@ class FixturePlugin : public FB::PluginCore {
         boost::static_pointer_cast<FB::PluginCore>(shared_from_this()));
     api->registerAttribute("attachedAtCreation", attached, true);
     registerWindowEvents(*api, windowEvents);
+    addStreamMembers(*api, boost::static_pointer_cast<FB::PluginCore>(shared_from_this()));
     return api;
   }
   bool attached = false;

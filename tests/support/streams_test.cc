@@ -81,15 +81,27 @@ TEST_F(StreamsTest, FaultsBeforeAnyData) {
 }
 
 TEST_F(StreamsTest, CutMidStream) {
-  Resource resource("0123456789");
-  resource.fault = Resource::kCutMidStream;
-  resource.cutAfter = 4;
-  browser.serve(kUrl, resource);
-  fetch();
-  browser.pump();
-  EXPECT_NE(std::string::npos, stubLog().find("NPP_Write 0+4 took 4\n" +
-                                              ending(kUrl, NPRES_NETWORK_ERR)));
-  EXPECT_EQ("0123", received());
+  struct Case {
+    const char* name;
+    Resource::Fault fault;
+    int reason;
+  };
+  const Case cases[] = {
+      {"network error", Resource::kCutMidStream, NPRES_NETWORK_ERR},
+      {"ended as if complete", Resource::kCutReportedDone, NPRES_DONE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Resource resource("0123456789");
+    resource.fault = c.fault;
+    resource.cutAfter = 4;
+    browser.serve(kUrl, resource);
+    fetch();
+    browser.pump();
+    EXPECT_NE(std::string::npos, stubLog().find("end=10 seekable=0 headers\nNPP_Write 0+4 took 4\n" +
+                                                ending(kUrl, c.reason)));
+    EXPECT_EQ("0123", received());
+  }
 }
 
 TEST_F(StreamsTest, WriteSizesFollowChunksWriteReadyAndWhatThePluginTakes) {
@@ -98,16 +110,19 @@ TEST_F(StreamsTest, WriteSizesFollowChunksWriteReadyAndWhatThePluginTakes) {
     std::vector<uint32_t> chunks;
     Params params;
     std::string writes;
+    bool ignoreWriteReady = false;
   };
   const Case cases[] = {
       {"odd chunks", {3, 5}, {}, "0+3 took 3|3+5 took 5|8+2 took 2|"},
       {"write ready", {}, {{"writeready", "4"}}, "0+4 took 4|4+4 took 4|8+2 took 2|"},
       {"partial takes", {}, {{"take", "4"}}, "0+10 took 4|4+6 took 4|8+2 took 2|"},
+      {"write ready ignored", {}, {{"writeready", "4"}}, "0+10 took 10|", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Resource resource("0123456789");
     resource.chunks = c.chunks;
+    resource.ignoreWriteReady = c.ignoreWriteReady;
     browser.serve(kUrl, resource);
     fetch(c.params);
     browser.pump();

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <boost/format.hpp>
+#include <vector>
 
 #include "tools/httpserver/files.h"
+#include "tools/httpserver/generated.h"
 #include "tools/httpserver/socket_io.h"
 
 namespace zvk {
@@ -29,13 +31,18 @@ struct Response {
   int status = 200;
   std::string contentType = "text/plain; charset=utf-8";
   std::string body;
+  // A made-up body of this many bytes instead of `body` (see generated.h).
+  bool generated = false;
+  uint64_t generatedSize = 0;
+
+  uint64_t size() const { return generated ? generatedSize : body.size(); }
 };
 
 std::string headFor(const Response& response, const Fault& fault) {
   std::string head = (boost::format("HTTP/1.1 %d %s\r\n") % response.status %
                       reasonPhrase(response.status)).str();
   head += "Content-Type: " + response.contentType + "\r\n";
-  if (!fault.noLength) head += (boost::format("Content-Length: %u\r\n") % response.body.size()).str();
+  if (!fault.noLength) head += (boost::format("Content-Length: %u\r\n") % response.size()).str();
   head += "Cache-Control: no-store\r\nConnection: close\r\n\r\n";
   return head;
 }
@@ -53,20 +60,41 @@ Response responseFor(const Request& request, const SiteConfig& site, const Fault
     return textResponse(405, "method not allowed");
   std::string file;
   Response response;
+  if (generatedSize(request.path, &response.generatedSize)) {
+    response.generated = true;
+    response.contentType = "application/octet-stream";
+    return response;
+  }
   if (!resolveFile(site.root, request.path, &file) || !readWholeFile(file, &response.body))
     return textResponse(404, "not found: " + request.path);
   response.contentType = contentTypeFor(file);
   return response;
 }
 
+// Bytes [offset, offset + length) of the body.
+bool writeBody(int fd, StopSignal& stop, const Response& response, uint64_t offset,
+               uint64_t length) {
+  if (!response.generated) return writeAll(fd, stop, response.body.data() + offset, length);
+  // Made piece by piece: a large body is never held whole.
+  std::vector<char> piece(static_cast<size_t>(std::min<uint64_t>(length, 1 << 16)));
+  while (length) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(length, piece.size()));
+    fillGenerated(offset, piece.data(), n);
+    if (!writeAll(fd, stop, piece.data(), n)) return false;
+    offset += n;
+    length -= n;
+  }
+  return true;
+}
+
 // The body as the fault wants it: cut short and/or in slow pieces.
-bool sendBody(int fd, StopSignal& stop, const std::string& body, const Fault& fault) {
-  size_t size = body.size();
-  if (fault.cutAfter >= 0) size = std::min(size, static_cast<size_t>(fault.cutAfter));
-  const size_t piece = fault.trickleBytes ? fault.trickleBytes : std::max<size_t>(size, 1);
-  for (size_t sent = 0; sent < size; sent += piece) {
+bool sendBody(int fd, StopSignal& stop, const Response& response, const Fault& fault) {
+  uint64_t size = response.size();
+  if (fault.cutAfter >= 0) size = std::min(size, static_cast<uint64_t>(fault.cutAfter));
+  const uint64_t piece = fault.trickleBytes ? fault.trickleBytes : std::max<uint64_t>(size, 1);
+  for (uint64_t sent = 0; sent < size; sent += piece) {
     if (sent > 0 && fault.trickleMs && stop.waitFor(fault.trickleMs)) return false;
-    if (!writeAll(fd, stop, body.data() + sent, std::min(piece, size - sent))) return false;
+    if (!writeBody(fd, stop, response, sent, std::min(piece, size - sent))) return false;
   }
   return true;
 }
@@ -112,7 +140,7 @@ void serveConnection(int fd, const SiteConfig& site, StopSignal& stop) {
                  response.status % (fault.any() ? " (fault)" : "")).str());
   const std::string responseHead = headFor(response, fault);
   if (writeAll(fd, stop, responseHead.data(), responseHead.size()) && request.method != "HEAD")
-    sendBody(fd, stop, response.body, fault);
+    sendBody(fd, stop, response, fault);
   finishConnection(fd, stop);
 }
 

@@ -233,6 +233,8 @@ class FakeBrowser {
   void serve(const std::string& url, const Resource& resource) { streams_->serve(url, resource); }
   const std::vector<StreamRequest>& streamRequests() const { return streams_->requests(); }
   const std::vector<std::string>& readRequests() const { return streams_->readRequests(); }
+  // Transfers opened and not yet ended.
+  size_t openStreams() const { return streams_->openStreams(); }
   // Browser-side navigations (NPN_GetURL with a target), as "target url".
   const std::vector<std::string>& navigations() const { return navigations_; }
 

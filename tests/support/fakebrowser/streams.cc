@@ -128,7 +128,8 @@ int32_t StreamServer::writeRound(TransferPtr t, uint32_t offset, uint32_t limit)
   int32_t ready = writeready ? writeready(t->npp, &t->np) : NP_MAXREADY;
   if (t->state != Transfer::kOpen || ready == 0) return 0;
   if (ready < 0) return -1;
-  uint32_t length = std::min(static_cast<uint32_t>(ready), limit);
+  uint32_t length =
+      t->resource.ignoreWriteReady ? limit : std::min(static_cast<uint32_t>(ready), limit);
   // A buffer of exactly this size, so that a read past it is caught.
   std::vector<char> buffer(t->resource.body.begin() + offset,
                            t->resource.body.begin() + offset + length);
@@ -142,8 +143,10 @@ int32_t StreamServer::writeRound(TransferPtr t, uint32_t offset, uint32_t limit)
 void StreamServer::deliver(TransferPtr t) {
   if (t->state != Transfer::kOpen) return;
   const Resource& r = t->resource;
-  bool cut = r.fault == Resource::kCutMidStream;
-  if (cut && t->offset >= r.cutAfter) return finish(t, NPRES_NETWORK_ERR);
+  bool cut = r.fault == Resource::kCutMidStream || r.fault == Resource::kCutReportedDone;
+  if (cut && t->offset >= r.cutAfter) {
+    return finish(t, r.fault == Resource::kCutReportedDone ? NPRES_DONE : NPRES_NETWORK_ERR);
+  }
   uint32_t size = static_cast<uint32_t>(r.body.size());
   if (t->offset >= size) return complete(t);
 

@@ -27,12 +27,14 @@ struct Resource {
     kNone,
     kRefuse,          // NPN_GetURLNotify itself fails
     kFailBeforeOpen,  // accepted, then only NPP_URLNotify with a network error
-    kCutMidStream     // cut with a network error after cutAfter bytes
+    kCutMidStream,    // cut with a network error after cutAfter bytes
+    kCutReportedDone  // cut after cutAfter bytes, yet ended as if complete
   };
 
   Resource()
       : mimeType("application/octet-stream"), fault(kNone), cutAfter(0), seekable(false),
-        lengthKnown(true), lastModified(0), notifyBeforeDestroy(false) {}
+        lengthKnown(true), lastModified(0), notifyBeforeDestroy(false),
+        ignoreWriteReady(false) {}
   explicit Resource(const std::string& content) : Resource() { body = content; }
 
   std::string body;
@@ -47,6 +49,8 @@ struct Resource {
   uint32_t lastModified;
   std::string extraHeaders;  // "Name: Value\n" lines after the standard ones
   bool notifyBeforeDestroy;  // NPP_URLNotify before NPP_DestroyStream
+  // Writes more than NPP_WriteReady allowed, as some browsers do.
+  bool ignoreWriteReady;
 };
 
 // One request the plug-in made (or a stream the browser started on its own

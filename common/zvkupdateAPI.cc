@@ -1,0 +1,274 @@
+#include "common/zvkupdateAPI.h"
+
+#include <cstring>
+
+#include <boost/bind/bind.hpp>
+#include <boost/chrono/duration.hpp>
+#include <boost/filesystem.hpp>
+
+#include "PluginCore/SimpleStreamHelper.h"
+#include "PluginCore/URI.h"
+#include "ScriptingCore/BrowserHost.h"
+#include "ScriptingCore/JSObject.h"
+#include "common/OsServices.h"
+#include "common/packageFileName.h"
+#include "common/zvkhelpers.h"
+#include "talk/base/filestream.h"
+#include "talk/base/logging.h"
+#include "talk/base/timeutils.h"
+#include "zvkinstallplugin/errorTable.h"
+
+namespace fs = boost::filesystem;
+
+namespace zvk {
+namespace {
+
+const double kNotifyInterval = 0.5;  // seconds between progress reports
+const size_t kDownloadBlockSize = 131072;
+// A raw status the vendor's existing packages end with on success.
+const int kLegacySuccessStatus = 15;
+
+double wallClockSeconds() {
+  talk_base::Timing timing;
+  return timing.WallClockSeconds();
+}
+
+// Calls the page function later on the main thread with one argument. A
+// missing function, or a page that is gone, loses the report.
+void callLater(const FB::JSObjectPtr& function, const FB::variant& value) {
+  if (!function) return;
+  try {
+    function->InvokeAsync("", FB::VariantList(1, value));
+  } catch (const std::exception& e) {
+    LOG(LS_WARNING) << "Report to the page dropped: " << e.what();
+  }
+}
+
+// The last segment of the URL's path, made safe as a file name.
+std::string fileNameOf(const std::string& url) {
+  try {
+    return packageFileName(FB::parseUri(url).path);
+  } catch (const std::exception&) {
+    return packageFileName("");
+  }
+}
+
+bool isInstallerSuccess(int status) { return status == 0 || status == kLegacySuccessStatus; }
+
+}  // namespace
+
+zvkupdateAPI::zvkupdateAPI(const Clock& clock)
+    : m_clock(clock ? clock : Clock(&wallClockSeconds)), m_lastNotification(0) {}
+
+zvkupdateAPI::~zvkupdateAPI() {
+  // A running installer goes on; its report finds no updater and is dropped.
+  if (m_installer.joinable()) m_installer.detach();
+}
+
+void zvkupdateAPI::setBrowserHost(const FB::BrowserHostPtr& host) {
+  boost::mutex::scoped_lock lock(m_mutex);
+  m_host = host;
+}
+
+zvkupdateAPI::Handles zvkupdateAPI::handles() const {
+  boost::mutex::scoped_lock lock(m_mutex);
+  return m_handles;
+}
+
+void zvkupdateAPI::updatePlugin(const std::string& url, const FB::JSObjectPtr& success,
+                                const FB::JSObjectPtr& failure,
+                                const FB::JSObjectPtr& progress) {
+  FB::BrowserHostPtr host;
+  {
+    boost::mutex::scoped_lock lock(m_mutex);
+    m_handles.url = url;
+    m_handles.success = success;
+    m_handles.failure = failure;
+    m_handles.progress = progress;
+    host = m_host;
+  }
+  const size_t slash = url.rfind('/');
+  getPluginColor(slash == std::string::npos ? url : url.substr(slash + 1));
+  findMasterPluginVersion();
+
+  LOG(LS_INFO) << "Request for URL " << url;
+  LOG(LS_INFO) << "*****Start SimpleStreamHelper::AsyncGet";
+  boost::weak_ptr<zvkupdateAPI> self(shared_from_this());
+  FB::SimpleStreamHelper::AsyncGet(
+      host, FB::parseUri(url),
+      boost::bind(&forwardDownloadReport, self, boost::placeholders::_1, boost::placeholders::_2,
+                  boost::placeholders::_3, boost::placeholders::_4, boost::placeholders::_5,
+                  boost::placeholders::_6),
+      true, kDownloadBlockSize);
+  LOG(LS_INFO) << "****End  SimpleStreamHelper::AsyncGet";
+}
+
+void forwardDownloadReport(const boost::weak_ptr<zvkupdateAPI>& updater, bool success,
+                           const FB::ResponseHeaders& headers,
+                           const boost::shared_array<uint8_t>& data, size_t size,
+                           float progress, bool completed) {
+  if (zvkupdateAPIPtr live = updater.lock()) {
+    live->updatePluginCallback(success, headers, data, size, progress, completed);
+  }
+}
+
+void zvkupdateAPI::updatePluginCallback(bool success, const FB::ResponseHeaders& /*headers*/,
+                                        const boost::shared_array<uint8_t>& data, size_t size,
+                                        float progress, bool completed) {
+  try {
+    if (completed) {
+      endDownload(success, data, size);
+    } else {
+      reportProgress(progress);
+    }
+  } catch (const std::exception& e) {
+    // Runs inside the browser's stream delivery: nothing may escape.
+    LOG(LS_ERROR) << "updatePluginCallback: " << e.what();
+  }
+}
+
+void zvkupdateAPI::reportProgress(float percent) {
+  const double elapsed = m_clock() - m_lastNotification;
+  if (elapsed >= kNotifyInterval || percent >= 100) {
+    m_lastNotification = m_clock();
+    LOG(LS_INFO) << "Notified We have Completed % " << percent << "Notify Duration is "
+                 << elapsed;
+    callLater(handles().progress, FB::variant(percent));
+  } else {
+    LOG(LS_VERBOSE) << "Skip Notification  Hi We have Completed % " << percent
+                    << "Notify Duration is " << elapsed;
+  }
+}
+
+void zvkupdateAPI::reportFailure(int code) {
+  FB::JSObjectPtr failure = handles().failure;
+  if (!failure) return;
+  callLater(failure, FB::variant(code));
+  if (code == kErrorDownloadFailed) {
+    LOG(LS_INFO) << "updatePluginCallback FAILED ";
+  }
+}
+
+void zvkupdateAPI::endDownload(bool success, const boost::shared_array<uint8_t>& data,
+                               size_t size) {
+  LOG(LS_INFO) << "Started updatePluginCallback ";
+  if (!success) {
+    reportFailure(kErrorDownloadFailed);
+    return;
+  }
+  const std::string folder = getDownloadsFolder();
+  const std::string packagePath = folder + "/" + fileNameOf(handles().url);
+  // Without its folder or with a package cut short, the installer would only
+  // fail on it, or install a broken one: the download counts as failed.
+  if (!prepareDownloadsFolder(folder) || !writePackage(packagePath, data, size)) {
+    reportFailure(kErrorDownloadFailed);
+    return;
+  }
+  LOG(LS_INFO) << "Create process started";
+  startInstaller(packagePath);
+  LOG(LS_INFO) << "Create process stopped ";
+  LOG(LS_INFO) << "updatePluginCallback SUCCESS ";
+  LOG(LS_INFO) << "Len  " << size;
+}
+
+bool zvkupdateAPI::prepareDownloadsFolder(const std::string& folder) {
+  boost::system::error_code error;
+  if (fs::is_directory(folder, error)) {
+    LOG(LS_INFO) << "Deleting all files from directory: " << folder;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+      // A stale entry that stays is logged; the new package is written beside it.
+      boost::system::error_code removal;
+      fs::remove_all(it->path(), removal);
+      if (removal) {
+        LOG(LS_WARNING) << "Could not remove " << it->path().string() << ": "
+                        << removal.message();
+      }
+    }
+    LOG(LS_INFO) << "Files deletion complete";
+    return true;
+  }
+  fs::create_directories(folder, error);
+  LOG(LS_INFO) << "Creating directory with path: " << folder;
+  if (error || !fs::is_directory(folder)) {
+    osServices().systemLog("Fenno Lark Install Error in creating dir");
+    return false;
+  }
+  return true;
+}
+
+bool zvkupdateAPI::writePackage(const std::string& path,
+                                const boost::shared_array<uint8_t>& data, size_t size) {
+  talk_base::FileStream file;
+  int error = 0;
+  if (!file.Open(path, "wb", &error)) {
+    LOG(LS_ERROR) << "Could not create the package " << path << ": " << strerror(error);
+    return false;
+  }
+  LOG(LS_INFO) << "installerPath " << path;
+  size_t written = 0;
+  const bool complete =
+      (size == 0 || file.Write(data.get(), size, &written, &error) == talk_base::SR_SUCCESS) &&
+      written == size && file.Flush();
+  file.Close();
+  if (!complete) {
+    LOG(LS_ERROR) << "Could not write the package " << path << ": " << strerror(error);
+    boost::system::error_code ignored;
+    fs::remove(path, ignored);
+    return false;
+  }
+  LOG(LS_INFO) << "Close successfully ";
+  return true;
+}
+
+void zvkupdateAPI::startInstaller(const std::string& packagePath) {
+  FB::BrowserHostWeakPtr host;
+  {
+    boost::mutex::scoped_lock lock(m_mutex);
+    host = m_host;
+  }
+  // An earlier installer that still runs goes on; nobody waits for it.
+  if (m_installer.joinable()) m_installer.detach();
+  m_installer = boost::thread(&zvkupdateAPI::runInstaller,
+                              boost::weak_ptr<zvkupdateAPI>(shared_from_this()), host,
+                              packagePath);
+}
+
+// The thread holds neither the updater nor a page function: its status goes
+// to the main thread, which reports it if the updater is still there. So the
+// updater and the page's objects are always let go on the main thread.
+void zvkupdateAPI::runInstaller(const boost::weak_ptr<zvkupdateAPI>& updater,
+                                const FB::BrowserHostWeakPtr& weakHost,
+                                const std::string& packagePath) {
+  try {
+    const std::string target = getInternetPlugInsFolder();
+    LOG(LS_INFO) << "installer path is: " << quotePath(packagePath);
+    LOG(LS_INFO) << "installer command is: "
+                 << "installer -pkg " << quotePath(packagePath) << " -target "
+                 << quotePath(target);
+    const int status = osServices().runPackageInstaller(packagePath, target);
+    LOG(LS_INFO) << "installer return code  is: " << status;
+    if (FB::BrowserHostPtr host = weakHost.lock()) {
+      host->ScheduleOnMainThread(boost::shared_ptr<void>(), [updater, status] {
+        if (zvkupdateAPIPtr live = updater.lock()) live->reportInstallerStatus(status);
+      });
+    }
+  } catch (const std::exception& e) {
+    LOG(LS_ERROR) << "Installer thread: " << e.what();
+  }
+}
+
+void zvkupdateAPI::reportInstallerStatus(int status) {
+  if (isInstallerSuccess(status)) {
+    callLater(handles().success, FB::variant(static_cast<int>(kErrorSuccess)));
+  } else {
+    reportFailure(kErrorInstallFailed);
+  }
+}
+
+bool zvkupdateAPI::waitForInstaller(int timeoutMs) {
+  if (!m_installer.joinable()) return true;
+  return m_installer.try_join_for(boost::chrono::milliseconds(timeoutMs));
+}
+
+}  // namespace zvk

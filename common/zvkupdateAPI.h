@@ -1,0 +1,102 @@
+#ifndef COMMON_ZVKUPDATEAPI_H_
+#define COMMON_ZVKUPDATEAPI_H_
+
+// zvkupdateAPI carries out the page's update request: it downloads the
+// installer package through the browser, stores it in the product's
+// downloads folder, runs the package installer on a thread of its own, and
+// reports progress and the outcome to the page's three functions, each called
+// later on the main thread with one argument (a percentage, or 0, 15 or 16).
+//
+// The download's reports and the installer thread refer to the updater only
+// weakly: once it is gone (with its scripting object or instance) their late
+// reports are dropped. The installer thread hands its status to the main
+// thread, where the report is made; the page functions, the URL and the host
+// are still kept under one lock, as the installer thread reads the host.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/function.hpp>
+#include <boost/noncopyable.hpp>
+#include <boost/shared_array.hpp>
+#include <boost/thread/mutex.hpp>
+#include <boost/thread/thread.hpp>
+
+#include "PluginCore/BrowserStreamRequest.h"
+#include "ScriptingCore/APITypes.h"
+
+namespace zvk {
+
+class zvkupdateAPI;
+typedef boost::shared_ptr<zvkupdateAPI> zvkupdateAPIPtr;
+
+// Always owned through zvkupdateAPIPtr.
+class zvkupdateAPI : public boost::enable_shared_from_this<zvkupdateAPI>,
+                     private boost::noncopyable {
+ public:
+  // Wall-clock seconds; the runtime's clock unless a test gives its own.
+  typedef boost::function<double()> Clock;
+
+  explicit zvkupdateAPI(const Clock& clock = Clock());
+  virtual ~zvkupdateAPI();
+
+  void setBrowserHost(const FB::BrowserHostPtr& host);
+
+  // Main thread. Starts the download and returns; results come later through
+  // the functions. A URL the parser rejects raises its error here, after the
+  // functions are stored.
+  void updatePlugin(const std::string& url, const FB::JSObjectPtr& success,
+                    const FB::JSObjectPtr& failure, const FB::JSObjectPtr& progress);
+
+  // The download's reports (main thread): progress while `completed` is
+  // false, then the end of the download.
+  void updatePluginCallback(bool success, const FB::ResponseHeaders& headers,
+                            const boost::shared_array<uint8_t>& data, size_t size,
+                            float progress, bool completed);
+
+  // Waits for the most recently started installer thread; false when it is
+  // still running after `timeoutMs`.
+  bool waitForInstaller(int timeoutMs);
+
+ private:
+  struct Handles {
+    FB::JSObjectPtr success;
+    FB::JSObjectPtr failure;
+    FB::JSObjectPtr progress;
+    std::string url;
+  };
+
+  Handles handles() const;
+  void reportProgress(float percent);
+  void endDownload(bool success, const boost::shared_array<uint8_t>& data, size_t size);
+  // Empties the downloads folder, or makes it; false when there is none.
+  bool prepareDownloadsFolder(const std::string& folder);
+  // The whole package in one file; false when any part of it failed.
+  bool writePackage(const std::string& path, const boost::shared_array<uint8_t>& data,
+                    size_t size);
+  void startInstaller(const std::string& packagePath);
+  static void runInstaller(const boost::weak_ptr<zvkupdateAPI>& updater,
+                           const FB::BrowserHostWeakPtr& host, const std::string& packagePath);
+  void reportInstallerStatus(int status);
+  // Reports to the failure function, when there is one, with `code`.
+  void reportFailure(int code);
+
+  mutable boost::mutex m_mutex;
+  Handles m_handles;
+  FB::BrowserHostPtr m_host;
+  boost::thread m_installer;
+  Clock m_clock;
+  double m_lastNotification;
+};
+
+// The download's report, passed on to the updater while it lives.
+void forwardDownloadReport(const boost::weak_ptr<zvkupdateAPI>& updater, bool success,
+                           const FB::ResponseHeaders& headers,
+                           const boost::shared_array<uint8_t>& data, size_t size,
+                           float progress, bool completed);
+
+}  // namespace zvk
+
+#endif  // COMMON_ZVKUPDATEAPI_H_

@@ -1,0 +1,25 @@
+#include "PluginCore/BrowserStream.h"
+
+#include <boost/pointer_cast.hpp>
+
+#include "PluginCore/StreamEvents.h"
+
+namespace FB {
+
+BrowserStream::BrowserStream(const std::string& url, bool cacheRequested,
+                             bool seekableRequested, uint32_t bufferSize)
+    : m_url(url),
+      m_seekableRequested(seekableRequested),
+      m_cacheRequested(cacheRequested),
+      m_bufferSize(bufferSize) {}
+
+BrowserStream::~BrowserStream() {
+  StreamDestroyedEvent evt(this);
+  dispatchEvent(&evt);
+}
+
+BrowserStreamPtr BrowserStream::sharedSelf() {
+  return boost::static_pointer_cast<BrowserStream>(shared_from_this());
+}
+
+}  // namespace FB

@@ -1,0 +1,116 @@
+#include "PluginCore/SimpleStreamHelper.h"
+
+#include <exception>
+#include <memory>
+#include <stdexcept>
+
+#include <boost/bind/bind.hpp>
+#include <boost/make_shared.hpp>
+
+#include "ScriptingCore/BrowserHost.h"
+
+namespace FB {
+
+SimpleStreamHelperPtr SimpleStreamHelper::AsyncGet(const BrowserHostPtr& host, const URI& uri,
+                                                   const DownloadCallback& callback, bool cache,
+                                                   size_t blockSize) {
+  BrowserStreamRequest request(uri, "GET");
+  request.callback = callback;
+  request.cache = cache;
+  request.bufferSize = static_cast<uint32_t>(blockSize);
+  request.accepted = true;
+  return AsyncRequest(host, request);
+}
+
+SimpleStreamHelperPtr SimpleStreamHelper::AsyncRequest(const BrowserHostPtr& host,
+                                                       const BrowserStreamRequest& request) {
+  if (!request.callback) throw std::runtime_error("Invalid callback");
+  // Without a host there is no browser to ask, and no main thread to report on.
+  if (!host) throw std::runtime_error("No browser host");
+  if (!host->isMainThread()) {
+    return host->CallOnMainThread(boost::bind(&SimpleStreamHelper::openOnMainThread, host, request));
+  }
+  return openOnMainThread(host, request);
+}
+
+SimpleStreamHelperPtr SimpleStreamHelper::openOnMainThread(const BrowserHostPtr& host,
+                                                           const BrowserStreamRequest& request) {
+  BrowserStreamPtr stream = host->createStream(request);
+  SimpleStreamHelperPtr helper =
+      boost::make_shared<SimpleStreamHelper>(request.callback, request.bufferSize);
+  if (!stream) {
+    reportRefusedLater(host, helper);
+    return helper;
+  }
+  helper->m_self = helper;
+  stream->attachSink(helper);
+  return helper;
+}
+
+// The caller hears of a refused request like of any other failed download:
+// once, from the main thread's queue, after AsyncRequest has returned. A host
+// that no longer takes calls gets the report at once instead.
+void SimpleStreamHelper::reportRefusedLater(const BrowserHostPtr& host,
+                                            const SimpleStreamHelperPtr& helper) {
+  std::unique_ptr<SimpleStreamHelperPtr> cell(new SimpleStreamHelperPtr(helper));
+  if (host->ScheduleAsyncCall(&SimpleStreamHelper::runRefusedReport, cell.get())) {
+    cell.release();
+    return;
+  }
+  helper->finish(false, nullptr);
+}
+
+void SimpleStreamHelper::runRefusedReport(void* helperCell) {
+  std::unique_ptr<SimpleStreamHelperPtr> cell(static_cast<SimpleStreamHelperPtr*>(helperCell));
+  try {
+    (*cell)->finish(false, nullptr);
+  } catch (const std::exception&) {
+    // The browser called us: nothing may unwind into it.
+  } catch (...) {
+  }
+}
+
+SimpleStreamHelper::SimpleStreamHelper(const DownloadCallback& callback, size_t blockSize)
+    : m_buffer(blockSize), m_callback(callback) {}
+
+SimpleStreamHelper::~SimpleStreamHelper() {}
+
+bool SimpleStreamHelper::handleDataArrived(StreamDataArrivedEvent* evt, BrowserStream* stream) {
+  if (!m_lengthTold) {
+    // Known now at the latest: the browser announces the length when it
+    // opens the stream, before the first delivery.
+    m_buffer.expectLength(stream->length());
+    m_lengthTold = true;
+  }
+  m_received += evt->length;
+  m_buffer.write(evt->offset, static_cast<const uint8_t*>(evt->data), evt->length);
+  if (m_callback) {
+    m_callback(true, ResponseHeaders(), boost::shared_array<uint8_t>(), 0, evt->progress, false);
+  }
+  return false;
+}
+
+bool SimpleStreamHelper::handleCompleted(StreamCompletedEvent* evt, BrowserStream* stream) {
+  finish(evt->success, stream);
+  return false;
+}
+
+void SimpleStreamHelper::finish(bool success, BrowserStream* stream) {
+  // Keeps this helper alive until the end of the report, whatever the
+  // callback does.
+  SimpleStreamHelperPtr self;
+  self.swap(m_self);
+  DownloadCallback callback;
+  callback.swap(m_callback);
+  if (!callback) return;
+  if (success) {
+    const boost::shared_array<uint8_t> data = m_buffer.take(m_received);
+    const ResponseHeaders headers =
+        stream ? parseHeaders(stream->headers()) : ResponseHeaders();
+    callback(true, headers, data, m_received, 0, true);
+  } else {
+    callback(false, ResponseHeaders(), boost::shared_array<uint8_t>(), m_received, 0, true);
+  }
+}
+
+}  // namespace FB

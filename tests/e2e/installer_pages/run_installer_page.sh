@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Runs one installer plug-in page in zvk-browser with a home folder of its own,
+# then checks the product log file the plug-in left there.
+# usage: run_installer_page.sh PAGE BROWSER PLUGIN_FOLDER
+# The served folder is made fresh: these pages, check.js, a real package
+# (a plug-in bundle zvkplugin_9.8.7.6.plugin in a gzip-compressed tar) and a
+# corrupt one. Pages named *_lookalike are loaded from a host that only looks
+# like a vendor's, which the browser tool maps to its server as well.
+set -euo pipefail
+page=$1 browser=$2 plugins=$3
+here=$(cd "$(dirname "$0")" && pwd)
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+home=$work/home serve=$work/serve
+mkdir -p "$home" "$serve/resources" "$serve/packages" "$work/bundle/zvkplugin_9.8.7.6.plugin"
+cp "$here"/*.html "$serve/"
+cp "$here/../pages/resources/check.js" "$serve/resources/"
+echo "main plug-in 9.8.7.6" > "$work/bundle/zvkplugin_9.8.7.6.plugin/Info.txt"
+tar -czf "$serve/packages/zvkplugin_9.8.7.6.tgz" -C "$work/bundle" zvkplugin_9.8.7.6.plugin
+head -c 4096 /dev/urandom > "$serve/packages/corrupt.tgz"
+
+host=www.fennolark.com
+case "$page" in *_lookalike) host=www.evilfennolark.com ;; esac
+
+status=0
+HOME=$home bash "$here/../run_page.sh" "$browser" --serve "$serve" --plugins "$plugins" \
+  --domains fennolark.com,fennolark.net,fennolark.io,evilfennolark.com \
+  --timeout 120 --timestamps "http://$host/$page.html" || status=$?
+[ "$status" = 0 ] || exit "$status"
+
+# One log file per process, named after the plug-in, the start time in
+# seconds and the process id, holding the lines of what the page did.
+logs=("$home/.local/share/Fenno Lark/zvkinstallplugin/logs"/zvkinstallplugin.*_*.log.dec)
+if [ "${#logs[@]}" != 1 ] || [ ! -f "${logs[0]}" ]; then
+  echo "expected one log file, found: ${logs[*]}" >&2
+  exit 1
+fi
+expected=("Creating zvkautoinstall plugin ")
+case "$page" in
+  *_lookalike) expected+=("Site is INVALID ") ;;
+  *_update) expected+=("Site is VALID " "Request for URL " "installer return code  is: 0") ;;
+  *) expected+=("Site is VALID ") ;;
+esac
+for line in "${expected[@]}"; do
+  if ! grep -qF -- "$line" "${logs[0]}"; then
+    echo "log file lacks \"$line\":" >&2
+    cat "${logs[0]}" >&2
+    exit 1
+  fi
+done
+echo "log file ${logs[0]##*/} holds the expected lines"
