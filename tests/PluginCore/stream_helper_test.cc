@@ -159,6 +159,8 @@ TEST(StreamManagerTest, KeepsStreamsUntilTheyCompleteAndClosesTheRestWhenItGoes)
 
 class AsyncRequestTest : public ::testing::Test {
  protected:
+  // Streams still running end here, while the recorder still listens.
+  void TearDown() override { host->shutdown(); }
   QueueHostPtr host = boost::make_shared<QueueHost>();
   Recorder recorder;
   const FB::URI uri = FB::parseUri("HTTP://Www.Fennolark.com/pkg.bin?b=2&a=1");
@@ -270,6 +272,8 @@ TEST_F(AsyncRequestTest, ShutdownClosesTheRunningStreams) {
   host->shutdown();
   EXPECT_EQ(1, stream->closes);
   EXPECT_EQ(0u, host->streamCount());
+  ASSERT_EQ(1u, recorder.finals());
+  EXPECT_FALSE(recorder.reports.back().success);
 }
 
 }  // namespace

@@ -26,8 +26,10 @@ class HandStream : public FB::BrowserStream {
     setLength(length);
     setHeaders(headers);
   }
+  // Like a browser stream: ended early, its sinks hear a failed completion.
   bool close() override {
     ++closes;
+    if (!completed()) complete(false);
     return true;
   }
   void open() {
@@ -40,6 +42,7 @@ class HandStream : public FB::BrowserStream {
     dispatchEvent(&evt);
   }
   void complete(bool success) {
+    setCompleted(true);
     FB::StreamCompletedEvent evt(this, success);
     dispatchEvent(&evt);
   }
