@@ -7,8 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/fakebrowser/fake_browser_test.h"
-#include "support/fakebrowser/page_model.h"
+#include "PluginAuto/fixture_page_test.h"
 
 namespace {
 
@@ -35,16 +34,11 @@ std::string digestOf(const std::string& bytes) {
   return text;
 }
 
-class FixtureStreamsTest : public fakebrowser::FakeBrowserTest {
+class FixtureStreamsTest : public fakebrowser::FixturePageTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(browser.load(ZVK_FIXTURE_PLUGIN_PATH)) << browser.loadError();
-    page = browser.openPage("https://www.fennolark.com/fixture.html");
-    inst = page.embed("application/x-zvk-fixture");
-    ASSERT_TRUE(inst.created());
-    inst.setWindow();
-    object = inst.scriptableObject();
-    ASSERT_NE(nullptr, object);
+    FixturePageTest::SetUp();
+    if (!HasFatalFailure()) attachAndTakeObject();
   }
   Outcome call(const std::string& name, const ValueList& args = ValueList()) {
     Outcome r = browser.invoke(object, name, args);
@@ -81,9 +75,6 @@ class FixtureStreamsTest : public fakebrowser::FakeBrowserTest {
     return result.isObject() ? browser.getProperty(result.asObject(), name).value : Value();
   }
 
-  Page page;
-  Instance inst;
-  NPObject* object = nullptr;
 };
 
 TEST_F(FixtureStreamsTest, EventsASinkSees) {

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/fakebrowser/fake_browser_test.h"
+#include "PluginAuto/fixture_page_test.h"
 // After GoogleTest, whose own names Xlib's macros (None, Bool) would clash with.
 #include <X11/Xlib.h>
 
@@ -19,14 +19,8 @@ using fakebrowser::Page;
 using fakebrowser::Value;
 typedef std::vector<std::string> Lines;
 
-class FixtureWindowTest : public fakebrowser::FakeBrowserTest {
+class FixtureWindowTest : public fakebrowser::FixturePageTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(browser.load(ZVK_FIXTURE_PLUGIN_PATH)) << browser.loadError();
-    page = browser.openPage("https://www.fennolark.com/fixture.html");
-    inst = page.embed("application/x-zvk-fixture");
-    ASSERT_TRUE(inst.created());
-  }
 
   Lines windowEvents() {
     Outcome r = browser.invoke(inst.scriptableObject(), "windowEvents");
@@ -39,9 +33,6 @@ class FixtureWindowTest : public fakebrowser::FakeBrowserTest {
       lines.push_back(browser.getProperty(r.value.asObject(), i).value.asString());
     return lines;
   }
-
-  Page page;
-  Instance inst;
 };
 
 TEST_F(FixtureWindowTest, GeometryChangesAfterTheAttachReachThePlugin) {
