@@ -39,8 +39,12 @@ void DownloadBuffer::write(size_t position, const uint8_t* data, size_t length) 
   if (length == 0) return;
   if (position < m_expected) {
     if (!m_whole) m_whole = allocateWhole(m_expected);
+    // The array is not initialised: a write past the end of what arrived so
+    // far zeroes the gap, so that no stale memory can leave with the data.
+    if (position > m_wholeFilled) std::memset(m_whole.get() + m_wholeFilled, 0, position - m_wholeFilled);
     const size_t head = std::min(length, m_expected - position);
     std::memcpy(m_whole.get() + position, data, head);
+    m_wholeFilled = std::max(m_wholeFilled, position + head);
     position += head;
     data += head;
     length -= head;
@@ -66,16 +70,18 @@ void DownloadBuffer::writeBlocks(size_t position, const uint8_t* data, size_t le
 boost::shared_array<uint8_t> DownloadBuffer::take(size_t size) {
   boost::shared_array<uint8_t> result;
   if (m_whole && size == m_expected && m_blocks.empty()) {
+    std::memset(m_whole.get() + m_wholeFilled, 0, size - m_wholeFilled);
     result.swap(m_whole);
   } else {
     result.reset(new uint8_t[size]());
-    const size_t head = std::min(size, m_whole ? m_expected : 0);
+    const size_t head = std::min(size, m_whole ? m_wholeFilled : 0);
     if (head) std::memcpy(result.get(), m_whole.get(), head);
     if (size > m_expected) copyBlocks(result.get() + m_expected, size - m_expected);
   }
   m_whole.reset();
   m_blocks.clear();
   m_expected = 0;
+  m_wholeFilled = 0;
   return result;
 }
 

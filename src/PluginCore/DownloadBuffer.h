@@ -24,8 +24,7 @@ class DownloadBuffer {
   void expectLength(size_t length);
   void write(size_t position, const uint8_t* data, size_t length);
   // The first `size` bytes as one array (a zero-length array for 0); the
-  // buffer is empty afterwards. A transfer with gaps leaves the bytes of the
-  // gaps unspecified.
+  // buffer is empty afterwards. Bytes that never arrived read as zero.
   boost::shared_array<uint8_t> take(size_t size);
 
   size_t blockCount() const { return m_blocks.size(); }
@@ -37,8 +36,10 @@ class DownloadBuffer {
 
   size_t m_blockSize;
   size_t m_expected = 0;
-  // Holds positions [0, m_expected) when the length was announced.
+  // Holds positions [0, m_expected) when the length was announced; bytes
+  // from m_wholeFilled on were never written.
   boost::shared_array<uint8_t> m_whole;
+  size_t m_wholeFilled = 0;
   // Positions from m_expected on, m_blockSize bytes per block.
   std::vector<boost::shared_array<uint8_t> > m_blocks;
 };

@@ -75,6 +75,23 @@ TEST(DownloadBufferTest, ACutTransferGivesWhatArrived) {
   EXPECT_TRUE(body == std::string(reinterpret_cast<const char*>(data.get()), body.size()));
 }
 
+// The announced-length array starts uninitialised; what never arrived must
+// not carry old heap contents out with the data.
+TEST(DownloadBufferTest, BytesThatNeverArrivedReadAsZero) {
+  const std::string piece = "0123456789";
+  for (size_t taken : {size_t(100), size_t(60)}) {
+    DownloadBuffer buffer(16);
+    buffer.expectLength(100);
+    buffer.write(0, reinterpret_cast<const uint8_t*>(piece.data()), piece.size());
+    buffer.write(50, reinterpret_cast<const uint8_t*>(piece.data()), piece.size());
+    boost::shared_array<uint8_t> data = buffer.take(taken);
+    const std::string got(reinterpret_cast<const char*>(data.get()), taken);
+    std::string expected = piece + std::string(40, '\0') + piece;
+    expected.resize(taken, '\0');
+    EXPECT_TRUE(expected == got) << "taken " << taken;
+  }
+}
+
 TEST(DownloadBufferTest, TheLengthCountsOnlyBeforeTheFirstWrite) {
   const std::string body = pattern(40);
   DownloadBuffer buffer(16);
