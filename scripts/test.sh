@@ -13,14 +13,15 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 
-# build_and_test NAME TARGET [cmake options...]: TARGET "all" builds and runs
-# everything; any other target is built alone and its tests run by label.
+# build_and_test NAME TARGETS [cmake options...]: TARGETS "all" builds and
+# runs everything; otherwise a comma-separated list of test binaries, built
+# alone and run by their labels, without the tests matching $left_out.
 build_and_test() {
-  local name=$1 target=$2; shift 2
+  local name=$1 targets=$2; shift 2
   local build_args=() test_args=()
-  if [ "$target" != all ]; then
-    build_args=(--target "$target")
-    test_args=(-L "$target")
+  if [ "$targets" != all ]; then
+    build_args=(--target ${targets//,/ })
+    test_args=(-L "^(${targets//,/|})\$" -E "$left_out")
   fi
   echo "=== $name build"
   cmake -S . -B "out/$name" -G Ninja "$@" >/dev/null
@@ -35,5 +36,11 @@ optimised="-O2 -g1 -DNDEBUG"
 build_and_test plain all -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$optimised"
 build_and_test asan all -DCMAKE_BUILD_TYPE=Debug -DZVK_SANITIZE=ON -DZVK_BUILD_BENCH=OFF \
   -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1"
-build_and_test tsan talk_base_tests -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZVK_TSAN=ON \
+# Under ThreadSanitizer: every suite that starts threads (the runtime, the
+# cross-thread calls, the streams and download helper, the updater). The
+# crash note allocates inside its signal handler by design (its steps are in
+# a fixed order), which ThreadSanitizer reports, so its tests stay out here.
+left_out="^CrashNoteTest"
+build_and_test tsan talk_base_tests,scripting_core_tests,plugin_core_tests,common_tests \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZVK_TSAN=ON \
   -DZVK_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$optimised"
