@@ -5,14 +5,15 @@
 #   PLUGIN_FOLDER  holds libzvkinstallplugin.so and zvk-installer (the browser's
 #                  only plug-in folder)
 #   MAIN_PLUGIN    a shared library packed as the main plug-in "zvkplugin_2.91.0.7.so"
-#   --show         use the display in $DISPLAY instead of a private virtual one
+#   --show         use the display in $DISPLAY instead of a private virtual one,
+#                  and leave the finished page on screen for five seconds
 #   --keep         keep the sandbox (home folder, served folder, output) and print its path
 #   --plot FILE    write the progress reports the page received against time as SVG
 # Exit status 0 only when the page passed every step, the main plug-in sits in
 # the sandbox's plug-ins folder and the product log tells of the install.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-usage() { sed -n '5,11s/^# \{0,1\}//p' "$0" >&2; exit 3; }
+usage() { sed -n '/^# usage:/,/^#   --plot/s/^# \{0,1\}//p' "$0" >&2; exit 3; }
 [ $# -ge 3 ] || usage
 browser=$1 plugins=$2 main_plugin=$3
 shift 3
@@ -54,7 +55,7 @@ echo "== demo: package $package ($size bytes) holding $main_name"
 
 run=("$browser" --serve "$serve" --plugins "$plugins" --timeout 120
      --fault "/packages/$package=trickle:$piece/100"
-     "http://www.fennolark.com/update_demo.html")
+     "http://www.fennolark.com/update_demo.html$([ "$show" = 1 ] && echo '?linger=5')")
 if [ "$show" = 1 ] && [ -n "${DISPLAY:-}" ]; then
   mkdir -m 700 "$work/runtime"
   launch=(env -u XDG_DATA_HOME HOME="$home" XDG_RUNTIME_DIR="$work/runtime" "${run[@]}")

@@ -16,7 +16,7 @@ cd "$(dirname "$0")/.."
 
 for option in "$@"; do
   case "$option" in
-    -h|--help) sed -n '9,13s/^# \{0,1\}//p' "$0"; exit 0 ;;
+    -h|--help) sed -n '/^# Usage:/,/^#   --plot/s/^# \{0,1\}//p' "$0"; exit 0 ;;
   esac
 done
 # A relative plot path names a file in the caller's folder.
