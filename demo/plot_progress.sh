@@ -24,7 +24,13 @@ END {
   printf "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" ", width, height
   printf "font-family=\"sans-serif\" font-size=\"12\">\n"
   printf "<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n"
-  printf "<text x=\"%d\" y=\"22\" font-size=\"14\">Progress reports the page received (%d)</text>\n", left, n
+  closest = -1
+  for (i = 2; i <= n; i++) {
+    if (p[i] < 100 && (closest < 0 || t[i] - t[i - 1] < closest)) closest = t[i] - t[i - 1]
+  }
+  printf "<text x=\"%d\" y=\"22\" font-size=\"14\">Progress reports the page received (%d)", left, n
+  if (closest >= 0) printf "; closest below 100%%: %.3f s apart", closest
+  printf "</text>\n"
   for (s = 0; s <= span + 1e-9; s += 0.5) {
     x = left + s / span * plot_w
     printf "<line x1=\"%.1f\" y1=\"%d\" x2=\"%.1f\" y2=\"%d\" stroke=\"#ddd\"/>\n", x, top, x, top + plot_h

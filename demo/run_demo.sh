@@ -98,6 +98,9 @@ logs=("$home/.local/share/Fenno Lark/zvkinstallplugin/logs"/zvkinstallplugin.*_*
 if [ "${#logs[@]}" = 1 ] && [ -f "${logs[0]}" ]; then
   echo "== demo: product log ${logs[0]}"
   [ "$keep" = 1 ] || echo "   (removed with the sandbox; --keep keeps it)"
+  echo "== demo: what the plug-in logged about the site, the download and the install"
+  grep -E "Site is |Request for URL |installer command is|installer return code|Master plugin version is" \
+    "${logs[0]}" | sed 's/^\[[^]]*\] \[[^]]*\] [A-Z]*([^)]*): /  /'
   grep -qF "installer return code  is: 0" "${logs[0]}" ||
     fail "the product log does not tell of a successful install"
 else
