@@ -12,6 +12,7 @@
 #   --keep  keep the sandbox home folder and print its path
 #   --plot  write the progress reports the page received against time as SVG
 set -euo pipefail
+caller=$PWD
 cd "$(dirname "$0")/.."
 
 for option in "$@"; do
@@ -24,7 +25,7 @@ arguments=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --plot) [ $# -ge 2 ] || { echo "demo: --plot needs a file" >&2; exit 3; }
-            case "$2" in /*) arguments+=(--plot "$2") ;; *) arguments+=(--plot "$OLDPWD/$2") ;; esac
+            case "$2" in /*) arguments+=(--plot "$2") ;; *) arguments+=(--plot "$caller/$2") ;; esac
             shift 2 ;;
     --show|--keep) arguments+=("$1"); shift ;;
     *) echo "demo: unknown option $1 (see --help)" >&2; exit 3 ;;
