@@ -28,6 +28,11 @@ while [ $# -gt 0 ]; do
   shift
 done
 
+missing() { echo "run_demo: $1 not found: $2" >&2; exit 3; }
+[ -x "$browser" ] || missing "browser" "$browser"
+[ -f "$plugins/libzvkinstallplugin.so" ] || missing "plug-in library" "$plugins/libzvkinstallplugin.so"
+[ -f "$main_plugin" ] || missing "main plug-in" "$main_plugin"
+
 version=2.91.0.7
 main_name=zvkplugin_$version.so
 package=zvkplugin_$version.tgz
