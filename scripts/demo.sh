@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The main job, end to end: installs what is missing, builds the plug-in, its
+# installer, the real-browser runner and the library packed as the demo's main
+# plug-in, then runs the demo vendor page (demo/update_demo.html) in the
+# browser with a sandbox home folder: the page shows the versions and a few
+# error texts, downloads and installs main plug-in 2.91.0.7 with progress,
+# and shows the new version. Prints each step the page reports and the
+# product log file; exits 0 only when every step did what it should.
+# Usage: bash scripts/demo.sh [--show] [--keep] [--plot FILE.svg]
+#   (as root on Debian 12; the build goes to ./out/demo)
+#   --show  show the browser window on $DISPLAY (a virtual display otherwise)
+#   --keep  keep the sandbox home folder and print its path
+#   --plot  write the progress reports the page received against time as SVG
+set -euo pipefail
+caller=$PWD
+cd "$(dirname "$0")/.."
+
+for option in "$@"; do
+  case "$option" in
+    -h|--help) sed -n '/^# Usage:/,/^#   --plot/s/^# \{0,1\}//p' "$0"; exit 0 ;;
+  esac
+done
+# A relative plot path names a file in the caller's folder.
+arguments=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --plot) [ $# -ge 2 ] || { echo "demo: --plot needs a file" >&2; exit 3; }
+            case "$2" in /*) arguments+=(--plot "$2") ;; *) arguments+=(--plot "$caller/$2") ;; esac
+            shift 2 ;;
+    --show|--keep) arguments+=("$1"); shift ;;
+    *) echo "demo: unknown option $1 (see --help)" >&2; exit 3 ;;
+  esac
+done
+
+bash scripts/install-deps.sh
+
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+# The compiler's output goes to a log file, shown only when the build fails.
+echo "== demo: building into out/demo (the first build takes some minutes;" \
+     "compiler output in out/demo/build.log)"
+cmake -S . -B out/demo -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DZVK_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
+if ! cmake --build out/demo -j "$(nproc)" --target zvkinstallplugin zvk-installer zvk-browser \
+     zvkfixture >out/demo/build.log 2>&1; then
+  tail -n 40 out/demo/build.log
+  echo "== demo: FAILED: the build failed (out/demo/build.log)"
+  exit 1
+fi
+
+bash demo/run_demo.sh out/demo/tools/browser/zvk-browser out/demo/plugin \
+  out/demo/tests/e2e/plugins/libzvkfixture.so "${arguments[@]}"
