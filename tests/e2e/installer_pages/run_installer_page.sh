@@ -4,8 +4,9 @@
 # usage: run_installer_page.sh PAGE BROWSER PLUGIN_FOLDER
 # The served folder is made fresh: these pages, check.js, a real package
 # (a plug-in bundle zvkplugin_9.8.7.6.plugin in a gzip-compressed tar) and a
-# corrupt one, the page helper zvkinstall.js and the guide's example page
-# (example.html, taken from the guide itself, so the two never part). Pages
+# corrupt one, the page developer's guide with its helper zvkinstall.js, and
+# the guide's example page (example.html, taken from the guide itself, so the
+# two never part). Pages
 # named *_lookalike are loaded from a host that only looks like a vendor's,
 # which the browser tool maps to its server as well.
 set -euo pipefail
@@ -19,7 +20,7 @@ mkdir -p "$home" "$serve/resources" "$serve/packages" "$work/bundle/zvkplugin_9.
 cp "$here"/*.html "$serve/"
 cp "$here/../pages/resources/check.js" "$serve/resources/"
 docs=$here/../../../docs
-cp "$docs/zvkinstall.js" "$serve/"
+cp "$docs/zvkinstall.js" "$docs/page-api.md" "$serve/"
 # The one html block after the guide's "example-page" marker.
 awk '/<!-- example-page -->/ { marked = 1; next }
      marked && /^```html$/ { inside = 1; next }
