@@ -26,10 +26,14 @@ awk '/<!-- example-page -->/ { marked = 1; next }
      marked && /^```html$/ { inside = 1; next }
      inside && /^```$/ { exit }
      inside { print }' "$docs/page-api.md" > "$serve/example.html"
-if [ ! -s "$serve/example.html" ]; then
+if ! grep -q '</body>' "$serve/example.html"; then
   echo "the guide holds no example page" >&2
   exit 1
 fi
+# installer_example.html holds only the scripts that drive the example page.
+awk -v driver="$here/installer_example.html" \
+  '/<\/body>/ { while ((getline line < driver) > 0) print line } { print }' \
+  "$serve/example.html" > "$serve/installer_example.html"
 echo "main plug-in 9.8.7.6" > "$work/bundle/zvkplugin_9.8.7.6.plugin/Info.txt"
 tar -czf "$serve/packages/zvkplugin_9.8.7.6.tgz" -C "$work/bundle" zvkplugin_9.8.7.6.plugin
 head -c 4096 /dev/urandom > "$serve/packages/corrupt.tgz"
