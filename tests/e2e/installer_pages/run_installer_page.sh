@@ -4,8 +4,11 @@
 # usage: run_installer_page.sh PAGE BROWSER PLUGIN_FOLDER
 # The served folder is made fresh: these pages, check.js, a real package
 # (a plug-in bundle zvkplugin_9.8.7.6.plugin in a gzip-compressed tar) and a
-# corrupt one. Pages named *_lookalike are loaded from a host that only looks
-# like a vendor's, which the browser tool maps to its server as well.
+# corrupt one, the page developer's guide with its helper zvkinstall.js, and
+# the guide's example page (example.html, taken from the guide itself, so the
+# two never part). Pages
+# named *_lookalike are loaded from a host that only looks like a vendor's,
+# which the browser tool maps to its server as well.
 set -euo pipefail
 page=$1 browser=$2 plugins=$3
 here=$(cd "$(dirname "$0")" && pwd)
@@ -16,6 +19,21 @@ home=$work/home serve=$work/serve
 mkdir -p "$home" "$serve/resources" "$serve/packages" "$work/bundle/zvkplugin_9.8.7.6.plugin"
 cp "$here"/*.html "$serve/"
 cp "$here/../pages/resources/check.js" "$serve/resources/"
+docs=$here/../../../docs
+cp "$docs/zvkinstall.js" "$docs/page-api.md" "$serve/"
+# The one html block after the guide's "example-page" marker.
+awk '/<!-- example-page -->/ { marked = 1; next }
+     marked && /^```html$/ { inside = 1; next }
+     inside && /^```$/ { exit }
+     inside { print }' "$docs/page-api.md" > "$serve/example.html"
+if ! grep -q '</body>' "$serve/example.html"; then
+  echo "the guide holds no example page" >&2
+  exit 1
+fi
+# installer_example.html holds only the scripts that drive the example page.
+awk -v driver="$here/installer_example.html" \
+  '/<\/body>/ { while ((getline line < driver) > 0) print line } { print }' \
+  "$serve/example.html" > "$serve/installer_example.html"
 echo "main plug-in 9.8.7.6" > "$work/bundle/zvkplugin_9.8.7.6.plugin/Info.txt"
 tar -czf "$serve/packages/zvkplugin_9.8.7.6.tgz" -C "$work/bundle" zvkplugin_9.8.7.6.plugin
 head -c 4096 /dev/urandom > "$serve/packages/corrupt.tgz"
@@ -39,7 +57,7 @@ fi
 expected=("Creating zvkautoinstall plugin ")
 case "$page" in
   *_lookalike) expected+=("Site is INVALID ") ;;
-  *_update) expected+=("Site is VALID " "Request for URL " "installer return code  is: 0") ;;
+  *_update|*_promise|*_example) expected+=("Site is VALID " "Request for URL " "installer return code  is: 0") ;;
   *) expected+=("Site is VALID ") ;;
 esac
 for line in "${expected[@]}"; do
