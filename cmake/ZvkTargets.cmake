@@ -86,3 +86,12 @@ function(zvk_test_folder name)
   zvk_use_pch(${name} test)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name})
 endfunction()
+
+# zvk_test_needs(TEST TARGET MACRO): the test binary TEST loads or runs the
+# built TARGET, whose path it receives as the string macro MACRO.
+function(zvk_test_needs test target macro)
+  if(TARGET ${test})
+    add_dependencies(${test} ${target})
+    target_compile_definitions(${test} PRIVATE ${macro}="$<TARGET_FILE:${target}>")
+  endif()
+endfunction()
