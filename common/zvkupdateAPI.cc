@@ -92,6 +92,11 @@ void zvkupdateAPI::updatePlugin(const std::string& url, const FB::JSObjectPtr& s
   findMasterPluginVersion();
 
   LOG(LS_INFO) << "Request for URL " << url;
+  // Legal, but usually a page mistake or a browser that dropped them (a
+  // WebKit engine does so for functions from a frame without a plug-in).
+  if (!success && !failure && !progress) {
+    LOG(LS_WARNING) << "Request without page functions: no report will reach the page";
+  }
   LOG(LS_INFO) << "*****Start SimpleStreamHelper::AsyncGet";
   boost::weak_ptr<zvkupdateAPI> self(shared_from_this());
   FB::SimpleStreamHelper::AsyncGet(

@@ -18,6 +18,7 @@ trap 'rm -rf "$work"' EXIT
 home=$work/home serve=$work/serve
 mkdir -p "$home" "$serve/resources" "$serve/packages" "$work/bundle/zvkplugin_9.8.7.6.plugin"
 cp "$here"/*.html "$serve/"
+cp -r "$here/frames" "$serve/"
 cp "$here/../pages/resources/check.js" "$serve/resources/"
 docs=$here/../../../docs
 cp "$docs/zvkinstall.js" "$docs/page-api.md" "$serve/"
@@ -57,7 +58,7 @@ fi
 expected=("Creating zvkautoinstall plugin ")
 case "$page" in
   *_lookalike) expected+=("Site is INVALID ") ;;
-  *_update|*_promise|*_example) expected+=("Site is VALID " "Request for URL " "installer return code  is: 0") ;;
+  *_update|*_promise|*_example|*_framed) expected+=("Site is VALID " "Request for URL " "installer return code  is: 0") ;;
   *) expected+=("Site is VALID ") ;;
 esac
 for line in "${expected[@]}"; do
