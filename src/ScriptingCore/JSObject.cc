@@ -29,6 +29,19 @@ void JSObject::SetPropertyAsync(const std::string& name, const variant& value) {
 
 namespace {
 
+// Page arrays are read one browser call per element, so a length the page
+// made up (any object may say {length: 1e9}) would hold the browser's main
+// thread for minutes and fill its memory. Longer arrays are refused.
+const double kMaxArrayLength = 1 << 20;
+
+// The number of elements to read for a "length" value, as script itself
+// counts them: fractions drop, and negative or not-a-number lengths are 0.
+size_t arrayLength(double length) {
+  if (!(length > 0)) return 0;
+  if (length > kMaxArrayLength) throw script_error("Array is too long");
+  return static_cast<size_t>(length);
+}
+
 // The browser's script errors leave as plain script errors with their text.
 template <class Read>
 void rethrowScriptErrors(Read read) {
@@ -44,8 +57,8 @@ void rethrowScriptErrors(Read read) {
 void JSObject::GetArrayValues(const JSObjectPtr& src, VariantList& dst) {
   if (!src) return;
   rethrowScriptErrors([&]() {
-    long length = src->GetProperty("length").convert_cast<long>();
-    for (long i = 0; i < length; ++i) dst.push_back(src->GetProperty(static_cast<int>(i)));
+    const size_t count = arrayLength(src->GetProperty("length").convert_cast<double>());
+    for (size_t i = 0; i < count; ++i) dst.push_back(src->GetProperty(static_cast<int>(i)));
   });
 }
 

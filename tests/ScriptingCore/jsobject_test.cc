@@ -1,6 +1,8 @@
 // Page objects (asynchronous calls through the host, reading arrays and
 // objects, conversions to object references) and function objects.
 
+#include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 #include <boost/make_shared.hpp>
@@ -140,6 +142,31 @@ TEST(JSObjectValues, ArraysAndObjectsAreReadFromThePage) {
   ASSERT_EQ(2u, list.size());
   EXPECT_EQ(3, list[0].cast<int>());
   EXPECT_TRUE(list[1].cast<bool>());
+}
+
+// The page says how long its array is; only sane lengths are read.
+TEST(JSObjectValues, ArrayLengthsThePageMadeUp) {
+  const struct {
+    variant length;
+    size_t read;  // elements read; SIZE_MAX: refused
+  } cases[] = {
+      {variant(2.0), 2},         {variant(2.7), 2},      {variant(-1.0), 0},
+      {variant(std::nan("")), 0}, {variant(0), 0},        {variant(1048576.0), 1048576},
+      {variant(1048577.0), SIZE_MAX}, {variant(4294967295.0), SIZE_MAX},
+      {variant(1e300), SIZE_MAX},  {variant(HUGE_VAL), SIZE_MAX},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length.convert_cast<std::string>());
+    FakePageObjectPtr array = pageArray({variant(1), variant(2)});
+    array->properties["length"] = c.length;
+    VariantList list;
+    if (c.read == SIZE_MAX) {
+      EXPECT_THROW(FB::JSObject::GetArrayValues(array, list), FB::script_error);
+    } else {
+      FB::JSObject::GetArrayValues(array, list);
+      EXPECT_EQ(c.read, list.size());
+    }
+  }
 }
 
 TEST(JSObjectValues, PageErrorsBecomePlainScriptErrors) {
