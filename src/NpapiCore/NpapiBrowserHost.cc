@@ -32,34 +32,41 @@ NpapiBrowserHostPtr NpapiBrowserHost::self() {
 void NpapiBrowserHost::setBrowserFuncs(const NPNetscapeFuncs* table) {
   NpapiPluginModule::copyBrowserFunctions(&m_npnFuncs, table);
   m_asyncCall = m_npnFuncs.pluginthreadasynccall;
+}
+
+// The window object is asked for at each use and never kept: a WebKit engine
+// frees it when its frame clears its scripts on navigation, whatever its
+// reference count, and that can come before NPP_Destroy (the engine delays
+// destroying a plug-in that called into script in the same turn), so a kept
+// reference would be released after it is gone.
+JSObjectPtr NpapiBrowserHost::windowObject() {
   NPObject* window = NULL;
+  if (m_isShutDown || GetValue(NPNVWindowNPObject, &window) != NPERR_NO_ERROR || !window) {
+    throw std::runtime_error("Cannot find HTML window");
+  }
+  JSObjectPtr object;
   try {
-    if (GetValue(NPNVWindowNPObject, &window) != NPERR_NO_ERROR || !window) return;
-    m_htmlWin = boost::make_shared<NPObjectAPI>(window, self());
-  } catch (const std::exception&) {
-    // No window then: the page cannot be reached, but the instance runs.
+    object = boost::make_shared<NPObjectAPI>(window, self());
+  } catch (...) {
+    ReleaseObject(window);
+    throw;
   }
   ReleaseObject(window);
+  return object;
 }
 
-DOM::WindowPtr NpapiBrowserHost::getDOMWindow() {
-  if (!m_htmlWin) throw std::runtime_error("Cannot find HTML window");
-  return DOM::Window::wrapWindow(m_htmlWin);
-}
+DOM::WindowPtr NpapiBrowserHost::getDOMWindow() { return DOM::Window::wrapWindow(windowObject()); }
 
 void NpapiBrowserHost::evaluateJavaScript(const std::string& script) {
+  JSObjectPtr window = windowObject();
   NPVariant text;
   NPVariantSetVoid(&text);
   getNPVariant(&text, variant(script));
   NPVariant result;
   NPVariantSetVoid(&result);
-  bool ok = false;
-  if (m_htmlWin) {
-    NPObject* window = boost::static_pointer_cast<NPObjectAPI>(m_htmlWin)->getNPObject();
-    ok = Evaluate(window, &text.value.stringValue, &result);
-  }
+  NPObject* object = boost::static_pointer_cast<NPObjectAPI>(window)->getNPObject();
+  const bool ok = Evaluate(object, &text.value.stringValue, &result);
   ReleaseVariantValue(&text);
-  if (!m_htmlWin) throw std::runtime_error("Cannot find HTML window");
   if (!ok) throw script_error("Error executing JavaScript code");
   ReleaseVariantValue(&result);
 }
@@ -68,7 +75,6 @@ void NpapiBrowserHost::shutdown() {
   memset(&m_npnFuncs, 0, sizeof(m_npnFuncs));
   m_asyncCall = nullptr;
   BrowserHost::shutdown();
-  m_htmlWin.reset();
 }
 
 bool NpapiBrowserHost::_scheduleAsyncCall(void (*func)(void*), void* data) {

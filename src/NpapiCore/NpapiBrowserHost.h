@@ -110,6 +110,8 @@ class NpapiBrowserHost : public FB::BrowserHost {
   typedef std::map<const void*, boost::weak_ptr<WrapperRef> > WrapperCache;
 
   NpapiBrowserHostPtr self();
+  // A new reference to the page's window object; throws when there is none.
+  JSObjectPtr windowObject();
   void forgetDeadWrappers();
 
   NpapiPluginModule* m_module;
@@ -117,7 +119,6 @@ class NpapiBrowserHost : public FB::BrowserHost {
   NPNetscapeFuncs m_npnFuncs;
   // Read by other threads while the main thread may clear the table.
   std::atomic<NPN_PluginThreadAsyncCallFn> m_asyncCall;
-  JSObjectPtr m_htmlWin;
 
   boost::mutex m_deferredMutex;
   std::vector<NPObject*> m_deferred;

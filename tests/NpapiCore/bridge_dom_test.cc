@@ -18,8 +18,19 @@ TEST_F(DomTest, EveryWindowRequestGivesANewWrapperOfTheSameWindow) {
   FB::DOM::WindowPtr first = host->getDOMWindow();
   FB::DOM::WindowPtr second = host->getDOMWindow();
   EXPECT_NE(first, second);
-  EXPECT_EQ(first->getJSObject(), second->getJSObject());
+  // The window is asked of the browser each time and never kept between
+  // calls (an engine may free it on navigation before the instance ends).
   EXPECT_EQ(page.window(), first->getJSObject()->getEventId());
+  EXPECT_EQ(page.window(), second->getJSObject()->getEventId());
+}
+
+TEST_F(DomTest, TheHostKeepsNoReferenceToTheWindow) {
+  const uint32_t before = page.window()->referenceCount;
+  {
+    FB::DOM::WindowPtr window = host->getDOMWindow();
+    EXPECT_EQ(before + 1, page.window()->referenceCount);
+  }
+  EXPECT_EQ(before, page.window()->referenceCount);
 }
 
 TEST_F(DomTest, NewArraysAndObjectsAreEmpty) {
