@@ -70,7 +70,7 @@ done
 run_browser() {
   HOME=$work/home bash "$here/../run_page.sh" "$browser" --serve "$serve" \
     --plugins "$installer_plugins" --plugins "$probe_plugins" --domains "$domains" \
-    --log-requests --timeout 150 "$1" | tee -a "$work/output.txt"
+    --log-requests --timestamps --timeout 150 "$1" | tee -a "$work/output.txt"
 }
 
 run_browser "http://www.fennolark.com/hostile_top.html"
@@ -78,8 +78,8 @@ if grep -q '^refused file\|^allowed file' "$here/cases.txt"; then
   run_browser "file://$files/hostile_top.html?run=file"
 fi
 
-# Request lines look like "request: http://www.fennolark.com/fetch/c01.tgz -> ...".
-fetched() { grep -q "^request: [^ ]*/fetch/$1\.tgz" "$work/output.txt"; }
+# Request lines look like "[TIME] request: http://www.fennolark.com/fetch/c01.tgz -> ...".
+fetched() { grep -qE "(^|\] )request: [^ ]*/fetch/$1\.tgz " "$work/output.txt"; }
 status=0
 for name in "${refused[@]}"; do
   if fetched "$name"; then
