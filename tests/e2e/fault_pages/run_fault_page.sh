@@ -85,7 +85,10 @@ case "$setup" in
     browser=$work/limited-browser ;;
   installer_killed) stand_in_installer 'kill -KILL $$' ;;
   slow_installer) stand_in_installer "sleep 1; echo \"\$*\" >> '$work/installer-runs'" ;;
-  memory_probe) extra+=(--memory-probe) ;;
+  memory_probe)
+    extra+=(--memory-probe)
+    # Freed memory held back by the address sanitizer would count as growth.
+    export ASAN_OPTIONS="${ASAN_OPTIONS:-}:quarantine_size_mb=0:thread_local_quarantine_size_kb=0" ;;
   *) echo "unknown set-up $setup" >&2; exit 2 ;;
 esac
 
