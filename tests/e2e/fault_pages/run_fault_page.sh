@@ -28,6 +28,7 @@ work=$(mktemp -d)
 mounted=
 cleanup() {
   if [ -n "$mounted" ]; then umount "$mounted" || true; fi
+  chmod -R u+w "$work"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -69,7 +70,7 @@ case "$setup" in
     echo "from an earlier update" > "$data/downloads/old.tgz"
     if [ "$(id -u)" = 0 ]; then
       mount_or_skip --bind "$data/downloads" "$data/downloads"
-      mount -o remount,bind,ro "$data/downloads"
+      mount_or_skip -o remount,bind,ro "$data/downloads"
     else
       chmod 555 "$data/downloads"
     fi ;;
