@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "tools/browser/mapping_network_manager.h"
+#include "tools/browser/memory_probe.h"
 #include "tools/browser/options.h"
 #include "tools/browser/output.h"
 #include "tools/browser/test_page.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
   const DomainMapper mapper(options.domains, options.mapTo);
   page->setNetworkAccessManager(new MappingNetworkManager(mapper, options.logRequests, page));
   view->setPage(page);
+  if (options.memoryProbe) new MemoryProbe(page->mainFrame());
   QObject::connect(page, &TestPage::finished, &app, &QApplication::exit, Qt::QueuedConnection);
 
   // A windowless plug-in gets NPP_SetWindow only once its view is shown.

@@ -10,6 +10,14 @@ MappingNetworkManager::MappingNetworkManager(const DomainMapper& mapper, bool lo
                                              QObject* parent)
     : QNetworkAccessManager(parent), mapper_(mapper), logRequests_(logRequests) {}
 
+// The base destructor deletes every reply it finds among all its descendants,
+// one after the other; a wrapper's inner reply is among them, and the wrapper
+// deletes it too. The wrappers (and with them their inner replies) go first,
+// so the base finds only the replies that are its own.
+MappingNetworkManager::~MappingNetworkManager() {
+  qDeleteAll(findChildren<OriginalUrlReply*>(QString(), Qt::FindDirectChildrenOnly));
+}
+
 QNetworkReply* MappingNetworkManager::createRequest(Operation operation,
                                                     const QNetworkRequest& request,
                                                     QIODevice* outgoingData) {

@@ -16,6 +16,7 @@ class MappingNetworkManager : public QNetworkAccessManager {
 
  public:
   MappingNetworkManager(const DomainMapper& mapper, bool logRequests, QObject* parent = nullptr);
+  ~MappingNetworkManager() override;
 
  protected:
   QNetworkReply* createRequest(Operation operation, const QNetworkRequest& request,

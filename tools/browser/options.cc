@@ -59,8 +59,11 @@ bool parseOptions(const QStringList& arguments, Options* options, QString* messa
   const QCommandLineOption timestamps("timestamps", "Start lines with the monotonic clock (ms).");
   const QCommandLineOption allowErrors("allow-script-errors",
                                        "Do not fail on uncaught script errors.");
+  const QCommandLineOption memoryProbe(
+      "memory-probe", "Give the page window.zvkBrowser with residentKilobytes() (this "
+      "process's VmRSS) and collectGarbage().");
   parser.addOptions({help, plugins, domains, mapTo, serve, fault, timeout, size, logRequests,
-                     timestamps, allowErrors});
+                     timestamps, allowErrors, memoryProbe});
   parser.addPositionalArgument("url", "Page to load.");
 
   if (!parser.parse(arguments)) {
@@ -84,6 +87,7 @@ bool parseOptions(const QStringList& arguments, Options* options, QString* messa
   options->logRequests = parser.isSet(logRequests);
   options->timestamps = parser.isSet(timestamps);
   options->failOnScriptError = !parser.isSet(allowErrors);
+  options->memoryProbe = parser.isSet(memoryProbe);
 
   bool ok = false;
   options->timeoutSeconds = parser.value(timeout).toInt(&ok);

@@ -21,6 +21,7 @@ struct Options {
   bool logRequests = false;
   bool timestamps = false;
   bool failOnScriptError = true;
+  bool memoryProbe = false;  // window.zvkBrowser, see memory_probe.h
 };
 
 // Parses the tool's command line (arguments[0] is the program). On failure
