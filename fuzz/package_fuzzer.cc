@@ -2,10 +2,15 @@
 // installing it never writes beside the target folder, and nothing left in
 // the target (links included) leads out of it.
 //
+// Gzip-compressed inputs are used as they are; anything else is taken as a
+// plain tar (which the installer reads as well) with its header checksums
+// put right, see fixTarChecksums.
+//
 // Everything lives in one fixed sandbox folder, so seed packages can name
 // paths in it absolutely: sandbox/target is the install target, and
 // sandbox/outside with its file stands for the rest of the disk.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -61,6 +66,33 @@ const Listing& setUpSandbox() {
   return before;
 }
 
+// An uncompressed input is taken as a tar whose header checksums the fuzzer
+// cannot be expected to keep right: they are set here, so that mutations of
+// names, types and link targets reach the installer instead of being refused
+// as damaged headers.
+void fixTarChecksums(std::string* tar) {
+  const size_t kBlock = 512, kSum = 148, kSumLength = 8, kSize = 124, kSizeLength = 12;
+  size_t at = 0;
+  while (at + kBlock <= tar->size()) {
+    char* header = &(*tar)[at];
+    if (std::all_of(header, header + kBlock, [](char c) { return c == 0; })) break;
+    std::fill(header + kSum, header + kSum + kSumLength, ' ');
+    unsigned sum = 0;
+    for (size_t i = 0; i < kBlock; ++i) sum += static_cast<unsigned char>(header[i]);
+    std::snprintf(header + kSum, kSumLength, "%06o", sum & 0777777);
+    uint64_t size = 0;
+    for (size_t i = kSize; i < kSize + kSizeLength && header[i] >= '0' && header[i] <= '7'; ++i) {
+      size = size * 8 + static_cast<uint64_t>(header[i] - '0');
+    }
+    if (size > tar->size()) break;
+    at += kBlock + (size + kBlock - 1) / kBlock * kBlock;
+  }
+}
+
+bool isGzip(const uint8_t* data, size_t size) {
+  return size >= 2 && data[0] == 0x1f && data[1] == 0x8b;
+}
+
 bool isInside(const fs::path& path, const fs::path& folder) {
   const std::string text = path.string(), prefix = folder.string() + "/";
   return text.compare(0, prefix.size(), prefix) == 0;
@@ -86,7 +118,13 @@ void checkLinksStayInside() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Listing& before = setUpSandbox();
   fs::remove_all(kTarget);
-  writeFile(kPackage, data, size);
+  if (isGzip(data, size)) {
+    writeFile(kPackage, data, size);
+  } else {
+    std::string tar(reinterpret_cast<const char*>(data), size);
+    fixTarChecksums(&tar);
+    writeFile(kPackage, reinterpret_cast<const uint8_t*>(tar.data()), tar.size());
+  }
 
   std::string error;
   const bool installed = zvk::installer::installPackage(kPackage.string(), kTarget.string(), &error);
