@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <boost/make_shared.hpp>
 
@@ -182,6 +183,22 @@ void setAndReadProperty(FuzzedDataProvider& in) {
   h.browser.setProperty(h.probeObject.asObject(), "value", Value());
 }
 
+// The other questions a page may ask of the object, with any names.
+void askAboutMembers(FuzzedDataProvider& in) {
+  Harness& h = harness();
+  NPObject* probe = h.probeObject.asObject();
+  const std::string name = in.ConsumeRandomLengthString(12);
+  std::vector<std::string> names;
+  h.browser.enumerate(probe, &names);
+  h.browser.hasMethod(probe, name);
+  h.browser.hasProperty(probe, name);
+  h.browser.getProperty(probe, name);
+  h.browser.getProperty(probe, in.ConsumeIntegral<int32_t>());
+  h.browser.removeProperty(probe, name);
+  h.browser.invokeDefault(probe, makeValues(in, 0, 2));
+  h.browser.construct(probe, makeValues(in, 0, 2));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -191,10 +208,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   FuzzedDataProvider in(data, size);
   for (int step = 0; step < 8 && in.remaining_bytes() > 0; ++step) {
-    switch (in.ConsumeIntegralInRange(0, 2)) {
+    switch (in.ConsumeIntegralInRange(0, 3)) {
       case 0: crossBothWays(in); break;
       case 1: callMember(in); break;
-      default: setAndReadProperty(in); break;
+      case 2: setAndReadProperty(in); break;
+      default: askAboutMembers(in); break;
     }
   }
   h.browser.pump();

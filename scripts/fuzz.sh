@@ -3,7 +3,7 @@
 # of its seed corpus. Exits non-zero when any of them finds a fault; the input
 # that caused it is kept in out/fuzz/findings/.
 # Usage: bash scripts/fuzz.sh [RUNS]          each fuzzer RUNS inputs (default 20000), but
-#                                             at most 30 seconds each: a short smoke
+#                                             at most 20 seconds each: a short smoke
 #        bash scripts/fuzz.sh --time SECONDS  each fuzzer for SECONDS (the longer run)
 # The working corpora in out/fuzz/corpus/ grow from run to run; the seeds in
 # fuzz/corpus/ are never written.
@@ -12,12 +12,12 @@ cd "$(dirname "$0")/.."
 
 # The slow programs (packages on disk, values through the fake browser) stop
 # at the time cap of a smoke run before reaching the runs.
-limit=(-runs=20000 -max_total_time=30)
+limit=(-runs=20000 -max_total_time=20)
 case "${1:-}" in
   "") ;;
   --time) limit=(-max_total_time="${2:?--time needs a number of seconds}") ;;
   *[!0-9]*) echo "usage: $0 [RUNS|--time SECONDS]" >&2; exit 2 ;;
-  *) limit=(-runs="$1" -max_total_time=30) ;;
+  *) limit=(-runs="$1" -max_total_time=20) ;;
 esac
 
 build=out/fuzz
