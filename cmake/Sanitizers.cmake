@@ -1,6 +1,19 @@
 if(ZVK_SANITIZE AND ZVK_TSAN)
   message(FATAL_ERROR "ZVK_SANITIZE and ZVK_TSAN cannot be combined")
 endif()
+if(ZVK_FUZZ AND (ZVK_SANITIZE OR ZVK_TSAN))
+  message(FATAL_ERROR "ZVK_FUZZ brings its own sanitizers: leave ZVK_SANITIZE and ZVK_TSAN off")
+endif()
+if(ZVK_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "ZVK_FUZZ needs clang (CC=clang CXX=clang++)")
+  endif()
+  # Every library gets coverage counters, so the fuzzers are guided by what
+  # happens inside them; only the fuzz programs link libFuzzer's main.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
 if(ZVK_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

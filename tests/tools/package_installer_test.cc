@@ -127,6 +127,15 @@ TEST_F(PackageInstallerTest, RefusesPackagesThatCouldLeaveTheTarget) {
   EXPECT_FALSE(fs::exists(root_ / "home/.mozilla/evil"));
 }
 
+// A damaged package on which the archive reader fails without giving any
+// error text (found by fuzzing).
+const char kDamagedWithoutReason[] =
+    "\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03\xed\xd3\xbb\x0d\x84\x40\x0c\x04\x50\x97\x72\x25"
+    "\xac\x91\x81\x7a\xb6\x85\xfb\xf4\xcf\x8a\x90\x1c\xa4\xd3\xbe\x97\x8c\xe4\x64\x9c\x4c\x8f"
+    "\xfb\xb5\x61\xab\x3a\x73\xb8\xe6\x90\x91\xb5\x2e\xb5\xef\x2d\xce\xfb\x96\x95\xf1\x6a\x0f"
+    "\xfc\x16\xbf\xcf\xb7\xbf\x47\x65\xcc\x29\x83\x99\x75\xfb\x9f\x7a\xff\x8b\x09\x00\x00\x00"
+    "\x00\x00\x00\x00\x83\x00\xfc\xb5\x03\xd7\x21\xa9\xe5\x00\x28\x00\x00";
+
 TEST_F(PackageInstallerTest, DamagedOrMissingPackagesInstallNothing) {
   std::vector<PackageEntry> big = {{PackageEntry::kFile, "zvkplugin_1.so", std::string(300000, 'z')}};
   for (int i = 0; i < 50; ++i) big.push_back({PackageEntry::kFile, "f" + std::to_string(i), std::to_string(rand())});
@@ -141,6 +150,8 @@ TEST_F(PackageInstallerTest, DamagedOrMissingPackagesInstallNothing) {
       {"cut in half", whole.substr(0, whole.size() / 2)},
       {"cut near the end", whole.substr(0, whole.size() - 40)},
       {"not an archive", "this is not a package\n"},
+      {"no reason from the reader",
+       std::string(kDamagedWithoutReason, sizeof(kDamagedWithoutReason) - 1)},
       {"missing", ""},
   };
   for (const Case& c : cases) {

@@ -28,6 +28,12 @@ class Failure {
 
 std::string systemError(const std::string& what) { return what + ": " + std::strerror(errno); }
 
+// The reader does not always leave a text behind when it fails.
+std::string archiveError(archive* reader) {
+  const char* text = archive_error_string(reader);
+  return text ? text : "unreadable archive";
+}
+
 std::vector<std::string> componentsOf(const std::string& path) {
   std::vector<std::string> parts;
   size_t start = 0;
@@ -102,7 +108,7 @@ void writeFile(archive* reader, const std::string& path, mode_t mode) {
   }
   const bool complete = status == ARCHIVE_EOF;
   if (close(fd) != 0) throw Failure(systemError("cannot write " + path));
-  if (!complete) throw Failure(std::string("damaged package: ") + archive_error_string(reader));
+  if (!complete) throw Failure("damaged package: " + archiveError(reader));
 }
 
 void unpackEntry(archive* reader, archive_entry* entry, const std::string& staging) {
@@ -137,7 +143,7 @@ void unpack(const std::string& package, const std::string& staging) {
   archive_read_support_filter_gzip(reader.get());
   archive_read_support_format_tar(reader.get());
   if (archive_read_open_filename(reader.get(), package.c_str(), 64 * 1024) != ARCHIVE_OK) {
-    throw Failure("cannot read package " + package + ": " + archive_error_string(reader.get()));
+    throw Failure("cannot read package " + package + ": " + archiveError(reader.get()));
   }
   archive_entry* entry;
   int status;
@@ -145,7 +151,7 @@ void unpack(const std::string& package, const std::string& staging) {
     unpackEntry(reader.get(), entry, staging);
   }
   if (status != ARCHIVE_EOF) {
-    throw Failure(std::string("damaged package: ") + archive_error_string(reader.get()));
+    throw Failure("damaged package: " + archiveError(reader.get()));
   }
 }
 
