@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole test suite: installs what is missing, then builds and tests plain
-# and under AddressSanitizer + UndefinedBehaviorSanitizer, and the thread and
-# message runtime with its log writer once more under ThreadSanitizer.
+# and under AddressSanitizer + UndefinedBehaviorSanitizer, the suites that
+# start threads once more under ThreadSanitizer, the unit tests built for
+# 32-bit Intel, and a short run of every fuzzer.
 # Usage: bash scripts/test.sh   (as root on Debian 12; build folders go to ./out)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,10 +38,19 @@ build_and_test plain all -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_REL
 build_and_test asan all -DCMAKE_BUILD_TYPE=Debug -DZVK_SANITIZE=ON -DZVK_BUILD_BENCH=OFF \
   -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1"
 # Under ThreadSanitizer: every suite that starts threads (the runtime, the
-# cross-thread calls, the streams and download helper, the updater). The
+# cross-thread calls, the streams and download helper, the updater, the
+# browser bridge, the fixture plug-in and the installer plug-in). The
 # crash note allocates inside its signal handler by design (its steps are in
 # a fixed order), which ThreadSanitizer reports, so its tests stay out here.
 left_out="^CrashNoteTest"
-build_and_test tsan talk_base_tests,scripting_core_tests,plugin_core_tests,common_tests \
+threaded=talk_base_tests,scripting_core_tests,plugin_core_tests,common_tests
+threaded+=,npapi_core_tests,plugin_auto_tests,zvkinstallplugin_tests
+build_and_test tsan "$threaded" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZVK_TSAN=ON \
   -DZVK_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$optimised"
+
+# The original target's word size: the unit tests built with -m32.
+bash scripts/test32.sh
+# Every parser of outside input, a short smoke run each (scripts/fuzz.sh
+# --time SECONDS runs them longer).
+bash scripts/fuzz.sh
