@@ -122,11 +122,16 @@ CallMethodFunctor make_method(C* instance, R (C::*method)(Params...) const) {
       detail::methods::method_wrapper<R (C::*)(Params...) const, C, R, Params...>(method));
 }
 
+// What a read-only property does with a value written to it: nothing. A
+// plain function, not an empty lambda, so that copying the setter copies an
+// initialised pointer rather than the lambda's unset byte.
+inline void ignore_write(const variant&) {}
+
 // A read-only property: writing it is ignored.
 template <class C, class R>
 PropertyFunctors make_property(C* instance, R (C::*getter)() const) {
   return PropertyFunctors([instance, getter]() { return variant((instance->*getter)()); },
-                          [](const variant&) {});
+                          &ignore_write);
 }
 
 // A property whose setter receives the value converted to its parameter

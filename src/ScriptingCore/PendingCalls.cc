@@ -5,30 +5,34 @@
 
 #include <boost/thread/mutex.hpp>
 
+#include "ScriptingCore/TicketNumbers.h"
+
 namespace FB {
 namespace {
 
 struct Call {
   PendingCalls::Function func;
   void* data;
-  std::set<uint64_t>* owner;  // the list's ticket set; NULL once the list is gone
+  std::set<uintptr_t>* owner;  // the list's ticket set; NULL once the list is gone
 };
 
 // Every call not run yet, of every list, by ticket. Lives to process exit so
 // a late trampoline always finds it.
 boost::mutex g_mutex;
-uint64_t g_nextSeq = 1;
-std::map<uint64_t, Call>& calls() {
-  static std::map<uint64_t, Call>* table = new std::map<uint64_t, Call>;
+TicketNumbers g_tickets;
+std::map<uintptr_t, Call>& calls() {
+  static std::map<uintptr_t, Call>* table = new std::map<uintptr_t, Call>;
   return *table;
 }
 
-uint64_t seqOf(void* ticket) { return reinterpret_cast<uintptr_t>(ticket); }
+bool inTable(uintptr_t seq) { return calls().count(seq) != 0; }
+
+uintptr_t seqOf(void* ticket) { return reinterpret_cast<uintptr_t>(ticket); }
 
 // Takes the call out of the table; false when it already ran or was removed.
-bool take(uint64_t seq, Call* call) {
+bool take(uintptr_t seq, Call* call) {
   boost::mutex::scoped_lock lock(g_mutex);
-  std::map<uint64_t, Call>::iterator it = calls().find(seq);
+  std::map<uintptr_t, Call>::iterator it = calls().find(seq);
   if (it == calls().end()) return false;
   *call = it->second;
   if (call->owner) call->owner->erase(seq);
@@ -40,16 +44,16 @@ bool take(uint64_t seq, Call* call) {
 
 PendingCalls::~PendingCalls() {
   boost::mutex::scoped_lock lock(g_mutex);
-  for (uint64_t seq : m_pending) calls()[seq].owner = NULL;
+  for (uintptr_t seq : m_pending) calls()[seq].owner = NULL;
 }
 
 void* PendingCalls::add(Function func, void* data) {
   boost::mutex::scoped_lock lock(g_mutex);
-  uint64_t seq = g_nextSeq++;
+  uintptr_t seq = g_tickets.next(&inTable);
   Call call = {func, data, &m_pending};
   calls()[seq] = call;
   m_pending.insert(seq);
-  return reinterpret_cast<void*>(static_cast<uintptr_t>(seq));
+  return reinterpret_cast<void*>(seq);
 }
 
 void PendingCalls::remove(void* ticket) {
@@ -63,12 +67,12 @@ void PendingCalls::trampoline(void* ticket) {
 }
 
 void PendingCalls::shutdown() {
-  std::vector<uint64_t> seqs;
+  std::vector<uintptr_t> seqs;
   {
     boost::mutex::scoped_lock lock(g_mutex);
     seqs.assign(m_pending.begin(), m_pending.end());
   }
-  for (uint64_t seq : seqs) {
+  for (uintptr_t seq : seqs) {
     Call call;
     if (take(seq, &call)) call.func(call.data);
   }

@@ -5,8 +5,8 @@
 // yet. At shutdown each of them runs once, at once; when the browser runs
 // one later it finds nothing to do.
 //
-// The browser gets a ticket, not a pointer: a sequence number looked up in a
-// process-wide table of calls not yet run. A ticket whose call already ran
+// The browser gets a ticket, not a pointer: a pointer-wide number looked up
+// in a process-wide table of calls not yet run. A ticket whose call already ran
 // is simply not found, so nothing freed is ever touched. A call whose list
 // went away without a shutdown stays in the table and runs when the browser
 // gets to it, so its data is not lost.
@@ -40,7 +40,7 @@ class PendingCalls : private boost::noncopyable {
 
  private:
   // Tickets of this list not run yet; guarded by the table's lock.
-  std::set<uint64_t> m_pending;
+  std::set<uintptr_t> m_pending;
 };
 
 }  // namespace FB

@@ -4,11 +4,27 @@
 #include <archive_entry.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
 namespace zvk {
 namespace testing {
+
+namespace {
+
+// The writer skips the bytes of a hole, but counts them through its data
+// calls: any buffer of the right length will do.
+void writeHole(archive* writer, long long length) {
+  static const std::vector<char> zeros(1 << 20);
+  while (length > 0) {
+    const size_t n = static_cast<size_t>(std::min<long long>(length, zeros.size()));
+    archive_write_data(writer, zeros.data(), n);
+    length -= static_cast<long long>(n);
+  }
+}
+
+}  // namespace
 
 void writePackage(const std::string& file, const std::vector<PackageEntry>& entries) {
   std::unique_ptr<archive, int (*)(archive*)> writer(archive_write_new(), archive_write_free);
@@ -24,7 +40,11 @@ void writePackage(const std::string& file, const std::vector<PackageEntry>& entr
     switch (e.kind) {
       case PackageEntry::kFile:
         archive_entry_set_filetype(entry, AE_IFREG);
-        archive_entry_set_size(entry, static_cast<la_int64_t>(e.content.size()));
+        archive_entry_set_size(entry, e.contentAt + static_cast<la_int64_t>(e.content.size()));
+        if (e.contentAt > 0) {
+          archive_entry_sparse_add_entry(entry, e.contentAt,
+                                         static_cast<la_int64_t>(e.content.size()));
+        }
         break;
       case PackageEntry::kFolder:
         archive_entry_set_filetype(entry, AE_IFDIR);
@@ -43,7 +63,10 @@ void writePackage(const std::string& file, const std::vector<PackageEntry>& entr
         break;
     }
     archive_write_header(writer.get(), entry);
-    if (e.kind == PackageEntry::kFile) archive_write_data(writer.get(), e.content.data(), e.content.size());
+    if (e.kind == PackageEntry::kFile) {
+      writeHole(writer.get(), e.contentAt);
+      archive_write_data(writer.get(), e.content.data(), e.content.size());
+    }
     archive_entry_free(entry);
   }
   archive_write_close(writer.get());

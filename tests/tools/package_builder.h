@@ -13,6 +13,8 @@ struct PackageEntry {
   Kind kind;
   std::string name;
   std::string content;  // file content, or the link's target
+  // A file whose content starts this far in, after a hole (a sparse entry).
+  long long contentAt = 0;
 };
 
 // Writes a gzip-compressed tar holding the entries, in order.

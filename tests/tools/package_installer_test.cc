@@ -167,6 +167,25 @@ TEST_F(PackageInstallerTest, DamagedOrMissingPackagesInstallNothing) {
   }
 }
 
+// Content past 2 GiB lands where it belongs, also where off_t defaults to
+// 32 bits (it used to wrap around there). The hole costs no disk space.
+TEST_F(PackageInstallerTest, InstallsContentLyingPastTwoGibibytes) {
+  const long long at = 2500LL * 1024 * 1024;
+  PackageEntry sparse = {PackageEntry::kFile, "big.so", "tail"};
+  sparse.contentAt = at;
+  writePackage(package_, {sparse});
+
+  std::string error;
+  ASSERT_TRUE(installPackage(package_, target_, &error)) << error;
+  const fs::path file = fs::path(target_) / "big.so";
+  EXPECT_EQ(static_cast<boost::uintmax_t>(at + 4), fs::file_size(file));
+  std::ifstream in(file.string(), std::ios::binary);
+  in.seekg(std::streamoff(at));
+  char tail[5] = {};
+  in.read(tail, 4);
+  EXPECT_EQ(std::string("tail"), tail);
+}
+
 int runTool(const std::string& arguments, std::string* error_output, const fs::path& scratch) {
   const std::string stderr_file = (scratch / "stderr").string();
   const int status = std::system((std::string("'") + ZVK_INSTALLER_PROGRAM + "' " + arguments +

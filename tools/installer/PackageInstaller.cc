@@ -94,7 +94,14 @@ void writeFile(archive* reader, const std::string& path, mode_t mode) {
   int status;
   while ((status = archive_read_data_block(reader, &block, &size, &offset)) == ARCHIVE_OK) {
     const char* data = static_cast<const char*>(block);
-    if (lseek(fd, offset, SEEK_SET) < 0) break;
+    // A 32-bit build's off_t may hold 32 bits only: an offset past that must
+    // fail, never wrap around to another place in the file.
+    const off_t position = static_cast<off_t>(offset);
+    if (position != offset) errno = EFBIG;
+    if (position != offset || lseek(fd, position, SEEK_SET) < 0) {
+      close(fd);
+      throw Failure(systemError("cannot write " + path));
+    }
     while (size > 0) {
       const ssize_t n = write(fd, data, size);
       if (n < 0 && errno == EINTR) continue;

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The unit tests built for 32-bit Intel (g++ -m32 against Debian's i386
+# libraries), where long is 32 bits and pointers and identifiers take 4 bytes,
+# and run on this 64-bit host through the kernel's IA-32 emulation.
+# Only the plug-in, its programs and the unit tests: no real browser, no
+# benchmarks. The build folder is out/m32.
+# Usage: bash scripts/test32.sh   (as root on Debian 12)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps32.sh
+
+jobs=${JOBS:-$(nproc)}
+build=out/m32
+mkdir -p "$build"
+
+# Can this kernel run i386 programs at all? (Some hosts build without the
+# IA-32 emulation, or switch it off.) A refused program does not stop the
+# build, only the test run.
+probe_source="$build/probe32.c"
+probe="$build/probe32"
+printf 'int main(void) { return sizeof(void *) == 4 ? 0 : 1; }\n' >"$probe_source"
+gcc -m32 -o "$probe" "$probe_source"
+runs_i386=yes
+"$probe" 2>/dev/null || runs_i386=no
+
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+
+echo "=== m32 build"
+# Line tables (-g1) are enough for stack traces and cost little to produce.
+cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/m32.cmake \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+  -DZVK_BUILD_BROWSER=OFF -DZVK_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
+cmake --build "$build" -j "$jobs"
+
+if [ "$runs_i386" = no ]; then
+  echo "=== m32 tests NOT RUN: this kernel refuses 32-bit (i386) programs;" \
+       "the build above compiled and linked them only"
+  exit 0
+fi
+echo "=== m32 tests"
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
