@@ -14,28 +14,4 @@ packages=(
   libarchive-dev:i386
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
-    missing+=("$p")
-  fi
-done
-
-if [ ${#missing[@]} -eq 0 ]; then
-  echo "install-deps32: all packages present"
-  exit 0
-fi
-
-echo "install-deps32: installing ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  dpkg --add-architecture i386
-fi
-apt-get update -qq
-# Refuse a solution that would remove a package the 64-bit build relies on.
-if apt-get -s install --no-install-recommends "${missing[@]}" | grep -q '^Remv '; then
-  echo "install-deps32: installing ${missing[*]} would remove packages; not done" >&2
-  apt-get -s install --no-install-recommends "${missing[@]}" | grep '^Remv ' >&2
-  exit 1
-fi
-apt-get install -y -qq --no-install-recommends "${missing[@]}"
+bash "$(dirname "$0")/apt-install.sh" install-deps32 "${packages[@]}"
