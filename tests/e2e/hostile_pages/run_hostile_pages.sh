@@ -67,10 +67,15 @@ for folder in "$serve" "$files"; do
   cp "$here/hostile_top.html" "$here/case.html" "$here/relay.html" "$work/cases.js" "$folder/"
 done
 
+# The engine reports a refused cross-frame access as a script error even when
+# the script catches it, and relay.html may meet one and retry (see there);
+# the top page judges every case itself, and a case page that fails sends no
+# report, which fails its case.
 run_browser() {
   HOME=$work/home bash "$here/../run_page.sh" "$browser" --serve "$serve" \
     --plugins "$installer_plugins" --plugins "$probe_plugins" --domains "$domains" \
-    --log-requests --timestamps --timeout 150 "$1" | tee -a "$work/output.txt"
+    --log-requests --timestamps --timeout 150 --allow-script-errors "$1" |
+    tee -a "$work/output.txt"
 }
 
 run_browser "http://www.fennolark.com/hostile_top.html"
