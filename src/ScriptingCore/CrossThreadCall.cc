@@ -29,16 +29,20 @@ void CrossThreadCall::syncCallbackFunctor(void* data) {
     // The waiting thread gets it; the browser never does.
     failure = std::current_exception();
   }
+  // Handed over whole: after the lock, nothing on this thread refers to the
+  // exception, whose count lives in the uninstrumented runtime.
   boost::mutex::scoped_lock lock(call->mutex_);
-  call->failure_ = failure;
+  call->failure_ = std::move(failure);
   call->returned_ = true;
   call->cond_.notify_all();
 }
 
-void CrossThreadCall::rethrowFailure() const {
-  if (!failure_) return;
+void CrossThreadCall::rethrowFailure() {
+  std::exception_ptr failure;
+  failure.swap(failure_);
+  if (!failure) return;
   try {
-    std::rethrow_exception(failure_);
+    std::rethrow_exception(failure);
   } catch (const script_error& e) {
     throw script_error(e.what());
   }

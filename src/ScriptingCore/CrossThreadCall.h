@@ -77,8 +77,9 @@ class CrossThreadCall : private boost::noncopyable {
 
   boost::mutex& mutex() { return mutex_; }
   // Rethrows what the function raised on the main thread; script errors as
-  // a plain script error with the same message.
-  void rethrowFailure() const;
+  // a plain script error with the same message. Takes the failure out, so the
+  // waiting thread alone owns the exception from then on. Call with mutex().
+  void rethrowFailure();
 
  private:
   boost::shared_ptr<FunctorCall> funct_;
