@@ -246,7 +246,7 @@ void moveIntoPlace(const std::string& staging, const std::string& target,
       const std::string older = target + "/" + name;
       journal.move(older, replaced + "/" + name, "cannot remove the other version " + older);
     }
-  } catch (const Failure&) {
+  } catch (...) {
     *rolledBack = journal.undo();
     throw;
   }
