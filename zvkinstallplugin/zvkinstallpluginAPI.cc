@@ -12,7 +12,8 @@ namespace zvk {
 
 zvkinstallpluginAPI::zvkinstallpluginAPI(const boost::shared_ptr<zvkinstallplugin>& plugin,
                                          const FB::BrowserHostPtr& host)
-    : FB::JSAPIAuto("<JSAPI-Auto Javascript Object>"),
+    // Vendor pages may read a member as a function and call it later.
+    : FB::JSAPIAuto("<JSAPI-Auto Javascript Object>", FB::JSAPIAuto::MethodObjectsOn),
       m_updater(boost::make_shared<zvkupdateAPI>()),
       m_plugin(plugin),
       m_host(host) {

@@ -2,7 +2,9 @@
 
 #include <string.h>
 
+#include <map>
 #include <new>
+#include <typeindex>
 #include <typeinfo>
 
 #include <boost/make_shared.hpp>
@@ -96,7 +98,7 @@ NPJavascriptObject::~NPJavascriptObject() {
 
 NPJavascriptObject* NPJavascriptObject::Create(const NpapiBrowserHostPtr& host,
                                                const JSAPIWeakPtr& target, bool autoRelease) {
-  NPObject* object = host->CreateObject(npClass());
+  NPObject* object = host->CreateObject(npClassFor(target.lock()));
   if (!object) return NULL;
   NPJavascriptObject* created = fromNPObject(object);
   created->SetTarget(target, host);
@@ -108,7 +110,7 @@ NPJavascriptObject* NPJavascriptObject::Create(const NpapiBrowserHostPtr& host,
 }
 
 bool NPJavascriptObject::IsWrapper(const NPObject* object) {
-  return object && object->_class == npClass();
+  return object && object->_class && object->_class->allocate == npClass()->allocate;
 }
 
 NPJavascriptObject* NPJavascriptObject::fromNPObject(NPObject* object) {
@@ -345,6 +347,15 @@ NPClass* NPJavascriptObject::npClass() {
       Callbacks::setProperty,        Callbacks::removeProperty, Callbacks::enumerate,
       Callbacks::construct};
   return &theClass;
+}
+
+// Main thread only, like every export.
+NPClass* NPJavascriptObject::npClassFor(const JSAPIPtr& api) {
+  if (!api) return npClass();
+  static std::map<std::type_index, NPClass*>* records = new std::map<std::type_index, NPClass*>;
+  NPClass*& record = (*records)[std::type_index(typeid(*api))];
+  if (!record) record = new NPClass(*npClass());
+  return record;
 }
 
 }  // namespace Npapi

@@ -41,10 +41,18 @@ class NPJavascriptObject : public detail::NPObjectBase, public NPObject {
   // `autoRelease` the host holds the target as long as this object lives.
   static NPJavascriptObject* Create(const NpapiBrowserHostPtr& host, const JSAPIWeakPtr& target,
                                     bool autoRelease);
+  // One of ours, whatever the class record it was made with.
   static bool IsWrapper(const NPObject* object);
   // The exported object behind a browser object that IsWrapper.
   static NPJavascriptObject* fromNPObject(NPObject* object);
+  // The class record of objects without a target.
   static NPClass* npClass();
+  // The class record for exporting `api`: one per C++ class of scriptable
+  // object, made on first use and kept to the end of the process. A browser
+  // engine may remember per record whether a name is a method or a property
+  // (WebKit does, for good), so objects that answer differently, such as a
+  // class with method objects and one without, must not share a record.
+  static NPClass* npClassFor(const JSAPIPtr& api);
 
   ~NPJavascriptObject() override;
 

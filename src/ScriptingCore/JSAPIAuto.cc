@@ -13,7 +13,6 @@ typedef boost::recursive_mutex::scoped_lock ScopedLock;
 
 const bool JSAPIAuto::s_allowDynamicAttributes = true;
 const bool JSAPIAuto::s_allowRemoveProperties = false;
-const bool JSAPIAuto::s_allowMethodObjects = true;
 
 namespace {
 
@@ -29,20 +28,21 @@ invalid_arguments conversionError(const bad_variant_cast& e) {
 
 }  // namespace
 
-JSAPIAuto::JSAPIAuto(const std::string& description)
+JSAPIAuto::JSAPIAuto(const std::string& description, MethodObjects methodObjects)
     : m_description(description),
       m_allowDynamicAttributes(s_allowDynamicAttributes),
       m_allowRemoveProperties(s_allowRemoveProperties),
-      m_allowMethodObjects(s_allowMethodObjects) {
+      m_allowMethodObjects(methodObjects == MethodObjectsOn) {
   registerBuiltIns();
 }
 
-JSAPIAuto::JSAPIAuto(const SecurityZone& zone, const std::string& description)
+JSAPIAuto::JSAPIAuto(const SecurityZone& zone, const std::string& description,
+                     MethodObjects methodObjects)
     : JSAPIImpl(zone),
       m_description(description),
       m_allowDynamicAttributes(s_allowDynamicAttributes),
       m_allowRemoveProperties(s_allowRemoveProperties),
-      m_allowMethodObjects(s_allowMethodObjects) {
+      m_allowMethodObjects(methodObjects == MethodObjectsOn) {
   registerBuiltIns();
 }
 

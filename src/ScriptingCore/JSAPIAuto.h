@@ -20,8 +20,27 @@ namespace FB {
 
 class JSAPIAuto : public JSAPIImpl {
  public:
-  explicit JSAPIAuto(const std::string& description = "<JSAPI-Auto Javascript Object>");
-  JSAPIAuto(const SecurityZone& zone, const std::string& description);
+  // How page scripts reach the methods of a class, chosen once per class by
+  // what its constructor passes here.
+  //
+  // On (the default, and the installer plug-in's choice): a method read as a
+  // value is a function object (GetMethodObject) that the page may keep,
+  // pass around and call detached, with call and apply. The price is speed:
+  // a browser engine then reads every `p.m(x)` as a property, wraps the
+  // function object it gets in a new script wrapper and calls that, which
+  // costs about twice as much as a plain call.
+  //
+  // Off: the browser sees methods as methods and calls them straight away
+  // (has property, has method, invoke), as it calls a bare plug-in. Reading
+  // a method as a value no longer gives a callable function object: the
+  // member is not a property then, and `var f = p.m; f(x)` fails in the
+  // page. Everything else (texts, zones, invalidation, attributes) stays.
+  enum MethodObjects { MethodObjectsOff, MethodObjectsOn };
+
+  explicit JSAPIAuto(const std::string& description = "<JSAPI-Auto Javascript Object>",
+                     MethodObjects methodObjects = MethodObjectsOn);
+  JSAPIAuto(const SecurityZone& zone, const std::string& description,
+            MethodObjects methodObjects = MethodObjectsOn);
   ~JSAPIAuto() override;
 
   virtual void registerAttribute(const std::string& name, const variant& value,
@@ -102,10 +121,10 @@ class JSAPIAuto : public JSAPIImpl {
   bool m_allowRemoveProperties;
   bool m_allowMethodObjects;
 
-  // Class-wide settings, copied into each object at construction.
+  // Settings of every class, copied into each object at construction; the
+  // method objects' one is each class's own choice (MethodObjects above).
   static const bool s_allowDynamicAttributes;
   static const bool s_allowRemoveProperties;
-  static const bool s_allowMethodObjects;
 
  private:
   void registerBuiltIns();

@@ -6,8 +6,7 @@ namespace FB {
 
 JSFunction::JSFunction(const JSAPIWeakPtr& owner, const std::string& method,
                        const SecurityZone& zone)
-    : JSAPIAuto(zone, method + "()"), m_owner(owner), m_methodName(method) {
-  m_allowMethodObjects = false;
+    : JSAPIAuto(zone, method + "()", MethodObjectsOff), m_owner(owner), m_methodName(method) {
   m_reservedMembers.clear();
 }
 

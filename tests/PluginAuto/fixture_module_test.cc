@@ -27,7 +27,8 @@ class FixtureModuleTest : public fakebrowser::FakeBrowserTest {
 
 TEST_F(FixtureModuleTest, AnnouncesTheVersionedAndTheBareTypeAndItsName) {
   EXPECT_EQ("application/x-zvk-fixture,version=1.0::Framework Fixture Plugin;"
-            "application/x-zvk-fixture::Framework Fixture Plugin;",
+            "application/x-zvk-fixture::Framework Fixture Plugin;"
+            "application/x-zvk-fixture-direct::Framework Fixture Plugin, methods called directly;",
             browser.mimeDescription());
   std::string text;
   EXPECT_EQ(NPERR_NO_ERROR, browser.pluginText(NPPVpluginNameString, &text));

@@ -8,8 +8,8 @@
 
 namespace fixture {
 
-FixtureApi::FixtureApi(const boost::weak_ptr<FB::PluginCore>& core)
-    : FB::JSAPIAuto("<fixture object>"), m_core(core) {
+FixtureApi::FixtureApi(const boost::weak_ptr<FB::PluginCore>& core, MethodObjects methodObjects)
+    : FB::JSAPIAuto("<fixture object>", methodObjects), m_core(core) {
   registerMethod("param", FB::make_method(this, &FixtureApi::param));
   registerMethod("echo", FB::make_method(this, &FixtureApi::echo));
   registerMethod("fail", FB::make_method(this, &FixtureApi::fail));
@@ -61,7 +61,10 @@ FB::variant FixtureApi::param(const std::string& name) {
   return core ? core->paramValue(name) : FB::variant();
 }
 
-FB::JSAPIPtr FixtureApi::makeChild() { return boost::make_shared<FixtureApi>(m_core); }
+FB::JSAPIPtr FixtureApi::makeChild() {
+  if (!m_allowMethodObjects) return boost::make_shared<FixtureDirectApi>(m_core);
+  return boost::make_shared<FixtureApi>(m_core);
+}
 
 bool FixtureApi::isFixtureObject(const FB::variant& object) {
   FB::JSAPIPtr api;

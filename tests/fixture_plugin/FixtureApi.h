@@ -15,7 +15,8 @@ namespace fixture {
 
 class FixtureApi : public FB::JSAPIAuto {
  public:
-  explicit FixtureApi(const boost::weak_ptr<FB::PluginCore>& core);
+  explicit FixtureApi(const boost::weak_ptr<FB::PluginCore>& core,
+                      MethodObjects methodObjects = MethodObjectsOn);
   ~FixtureApi() override;
 
   // The core's embedding parameter `name` (undefined when absent).
@@ -50,6 +51,14 @@ class FixtureApi : public FB::JSAPIAuto {
   boost::weak_ptr<FB::PluginCore> m_core;
   FB::variant m_value;
   boost::thread_group m_workers;
+};
+
+// The same members with method objects off, as a class of its own: the
+// choice is one per class (see FB::JSAPIAuto::MethodObjects).
+class FixtureDirectApi : public FixtureApi {
+ public:
+  explicit FixtureDirectApi(const boost::weak_ptr<FB::PluginCore>& core)
+      : FixtureApi(core, MethodObjectsOff) {}
 };
 
 }  // namespace fixture

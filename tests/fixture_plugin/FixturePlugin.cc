@@ -13,8 +13,15 @@
 
 namespace fixture {
 
+// The same members under two types: the plain one hands methods out as
+// function objects, the direct one does not, so pages and benchmarks can
+// compare both ways a browser calls a method.
+const char kDirectType[] = "application/x-zvk-fixture-direct";
+
 class FixturePlugin : public FB::PluginCore {
  public:
+  explicit FixturePlugin(bool direct) : direct(direct) {}
+
   bool handlePluginEvent(FB::PluginEvent* evt, FB::PluginEventSource* /*src*/) override {
     if (dynamic_cast<FB::AttachedEvent*>(evt)) {
       // Lets tests see that a failure inside a browser call stays inside.
@@ -24,21 +31,28 @@ class FixturePlugin : public FB::PluginCore {
     return windowEvents->record(evt);
   }
   FB::JSAPIPtr makeScriptableObject() override {
-    boost::shared_ptr<FixtureApi> api = boost::make_shared<FixtureApi>(
-        boost::static_pointer_cast<FB::PluginCore>(shared_from_this()));
+    boost::shared_ptr<FB::PluginCore> self =
+        boost::static_pointer_cast<FB::PluginCore>(shared_from_this());
+    boost::shared_ptr<FixtureApi> api;
+    if (direct) {
+      api = boost::make_shared<FixtureDirectApi>(self);
+    } else {
+      api = boost::make_shared<FixtureApi>(self);
+    }
     api->registerAttribute("attachedAtCreation", attached, true);
     registerWindowEvents(*api, windowEvents);
-    addStreamMembers(*api, boost::static_pointer_cast<FB::PluginCore>(shared_from_this()));
+    addStreamMembers(*api, self);
     return api;
   }
+  const bool direct;  // methods without method objects
   bool attached = false;
   WindowEventLogPtr windowEvents = boost::make_shared<WindowEventLog>();
 };
 
 class FixtureFactory : public FB::FactoryBase {
  public:
-  FB::PluginCorePtr makePluginCore(const std::string& /*mimetype*/) override {
-    return boost::make_shared<FixturePlugin>();
+  FB::PluginCorePtr makePluginCore(const std::string& mimetype) override {
+    return boost::make_shared<FixturePlugin>(mimetype == kDirectType);
   }
 };
 
@@ -51,7 +65,8 @@ FactoryBasePtr createFactory() { return boost::make_shared<fixture::FixtureFacto
 const char* pluginIdentityName() { return "zvkfixture"; }
 
 const char* pluginMimeDescription() {
-  return "application/x-zvk-fixture,version=1.0::Framework Fixture Plugin;";
+  return "application/x-zvk-fixture,version=1.0::Framework Fixture Plugin;"
+         "application/x-zvk-fixture-direct::Framework Fixture Plugin, methods called directly;";
 }
 
 }  // namespace FB
