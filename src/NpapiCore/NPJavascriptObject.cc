@@ -121,6 +121,7 @@ void NPJavascriptObject::SetTarget(const JSAPIWeakPtr& target,
                                    const NpapiBrowserHostWeakPtr& host) {
   m_api = target;
   m_host = host;
+  m_answers.clear();
 }
 
 void NPJavascriptObject::Invalidate() {
@@ -162,10 +163,13 @@ struct NPJavascriptObject::Callbacks {
   template <class Body>
   static bool run(NPObject* npobj, Body body) {
     NPJavascriptObject* self = fromNPObject(npobj);
-    if (!self || !self->IsUsable()) return false;
+    if (!self || !self->m_valid) return false;
     try {
-      NpapiBrowserHostPtr host = self->LockHost();
-      JSAPIPtr api = self->LockAPI();
+      // Each is locked once: a gone one makes the object unusable.
+      JSAPIPtr api = self->m_api.lock();
+      if (!api) return false;
+      NpapiBrowserHostPtr host = self->m_host.lock();
+      if (!host) return false;
       return body(*self, *api, *host);
     } catch (const script_error& e) {
       return report(self, e.what());
@@ -220,9 +224,48 @@ struct NPJavascriptObject::Callbacks {
     }
   }
 
+  // The kept answers for a name, or null when there are none (the target
+  // promises nothing, or they are out of date).
+  static const MemberAnswers* keptAnswers(NPJavascriptObject& self, JSAPI& api,
+                                          NPIdentifier name) {
+    if (self.m_answers.empty()) return NULL;
+    AnswerMap::const_iterator kept = self.m_answers.find(name);
+    if (kept == self.m_answers.end() || !(kept->second.key == api.memberAnswersKey())) return NULL;
+    return &kept->second;
+  }
+
+  // The answers for a text identifier that has none kept, kept from now on
+  // when the target allows it.
+  static MemberAnswers answersFor(NPJavascriptObject& self, JSAPI& api, NpapiBrowserHost& host,
+                                  NPIdentifier name) {
+    MemberAnswers answers;
+    answers.key = api.memberAnswersKey();
+    // A copy: the questions may run script that asks about other names.
+    const std::string text = host.IdentifierText(name);
+    answers.methodObject = api.HasMethodObject(text);
+    answers.method = isMethod(api, text);
+    answers.property = isProperty(api, text);
+    answers.builtIn = builtInFunction(self, text);
+    if (answers.key.version == 0) return answers;
+    // A page that reads ever new names must not make this grow for good.
+    if (self.m_answers.size() >= kMaxKeptAnswers) self.m_answers.clear();
+    self.m_answers[name] = answers;
+    return answers;
+  }
+
+  static const size_t kMaxKeptAnswers = 64;
+
+  static JSAPIPtr builtInFunction(NPJavascriptObject& self, const std::string& text) {
+    if (text == kAddEventListener) return self.m_addEventFunc;
+    if (text == kRemoveEventListener) return self.m_removeEventFunc;
+    if (text == kGetLastException) return self.m_getLastExceptionFunc;
+    return JSAPIPtr();
+  }
+
   static bool hasMethod(NPObject* npobj, NPIdentifier name) {
-    return run(npobj, [name](NPJavascriptObject&, JSAPI& api, NpapiBrowserHost& host) {
-      return isMethod(api, host.StringFromIdentifier(name));
+    return run(npobj, [name](NPJavascriptObject& self, JSAPI& api, NpapiBrowserHost& host) {
+      if (const MemberAnswers* kept = keptAnswers(self, api, name)) return kept->method;
+      return answersFor(self, api, host, name).method;
     });
   }
 
@@ -231,11 +274,20 @@ struct NPJavascriptObject::Callbacks {
     return !api.HasMethodObject(name) && api.HasMethod(name);
   }
 
+  static bool isProperty(JSAPI& api, const std::string& text) {
+    if (isBuiltIn(text)) return true;
+    if (text == "toString") return false;
+    if (api.HasMethodObject(text)) return true;
+    if (isMethod(api, text)) return false;
+    return api.HasProperty(text);
+  }
+
   static bool invoke(NPObject* npobj, NPIdentifier name, const NPVariant* args, uint32_t count,
                      NPVariant* result) {
     if (result) NPVariantSetVoid(result);
     return run(npobj, [=](NPJavascriptObject&, JSAPI& api, NpapiBrowserHost& host) {
-      std::string method = name ? host.StringFromIdentifier(name) : std::string();
+      // A copy, since the method may run script that asks about other names.
+      std::string method = name ? host.IdentifierText(name) : std::string();
       host.getNPVariant(result, api.Invoke(method, toList(host, args, count)));
       return true;
     });
@@ -263,14 +315,10 @@ struct NPJavascriptObject::Callbacks {
   }
 
   static bool hasProperty(NPObject* npobj, NPIdentifier name) {
-    return run(npobj, [name](NPJavascriptObject&, JSAPI& api, NpapiBrowserHost& host) {
+    return run(npobj, [name](NPJavascriptObject& self, JSAPI& api, NpapiBrowserHost& host) {
+      if (const MemberAnswers* kept = keptAnswers(self, api, name)) return kept->property;
       if (!host.IdentifierIsString(name)) return api.HasProperty(host.IntFromIdentifier(name));
-      std::string text = host.StringFromIdentifier(name);
-      if (isBuiltIn(text)) return true;
-      if (text == "toString") return false;
-      if (api.HasMethodObject(text)) return true;
-      if (isMethod(api, text)) return false;
-      return api.HasProperty(text);
+      return answersFor(self, api, host, name).property;
     });
   }
 
@@ -284,25 +332,39 @@ struct NPJavascriptObject::Callbacks {
 
   static variant readProperty(NPJavascriptObject& self, JSAPI& api, NpapiBrowserHost& host,
                               NPIdentifier name) {
-    if (!host.IdentifierIsString(name)) return api.GetProperty(host.IntFromIdentifier(name));
-    std::string text = host.StringFromIdentifier(name);
-    if (text == kAddEventListener) return variant(self.m_addEventFunc);
-    if (text == kRemoveEventListener) return variant(self.m_removeEventFunc);
-    if (text == kGetLastException) return variant(self.m_getLastExceptionFunc);
-    if (api.HasMethodObject(text)) return variant(api.GetMethodObject(text));
-    return api.GetProperty(text);
+    const MemberAnswers* answers = keptAnswers(self, api, name);
+    MemberAnswers found;
+    if (!answers) {
+      if (!host.IdentifierIsString(name)) return api.GetProperty(host.IntFromIdentifier(name));
+      found = answersFor(self, api, host, name);
+      answers = &found;
+    }
+    if (answers->builtIn) return variant(answers->builtIn);
+    if (answers->function) return variant(answers->function);
+    const bool methodObject = answers->methodObject;
+    // From here on the kept answers may change: the target may run script.
+    const std::string text = host.IdentifierText(name);
+    if (!methodObject) return api.GetProperty(text);
+    JSAPIPtr function = api.GetMethodObject(text);
+    AnswerMap::iterator kept = self.m_answers.find(name);
+    if (kept != self.m_answers.end() && kept->second.key == api.memberAnswersKey()) {
+      kept->second.function = function;
+    }
+    return variant(function);
   }
 
   static bool setProperty(NPObject* npobj, NPIdentifier name, const NPVariant* value) {
-    return run(npobj, [=](NPJavascriptObject&, JSAPI& api, NpapiBrowserHost& host) {
+    return run(npobj, [=](NPJavascriptObject& self, JSAPI& api, NpapiBrowserHost& host) {
       variant converted = host.getVariant(value);
-      if (!host.IdentifierIsString(name)) {
+      const MemberAnswers* kept = keptAnswers(self, api, name);
+      if (!kept && !host.IdentifierIsString(name)) {
         api.SetProperty(host.IntFromIdentifier(name), converted);
         return true;
       }
-      std::string text = host.StringFromIdentifier(name);
-      if (api.HasMethodObject(text)) throw script_error("This property cannot be changed");
-      api.SetProperty(text, converted);
+      if (kept ? kept->methodObject : answersFor(self, api, host, name).methodObject) {
+        throw script_error("This property cannot be changed");
+      }
+      api.SetProperty(std::string(host.IdentifierText(name)), converted);
       return true;
     });
   }

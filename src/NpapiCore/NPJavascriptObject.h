@@ -13,6 +13,7 @@
 // "addEventListener", "removeEventListener" and "getLastException".
 
 #include <string>
+#include <unordered_map>
 
 #include <boost/shared_ptr.hpp>
 
@@ -76,6 +77,20 @@ class NPJavascriptObject : public detail::NPObjectBase, public NPObject {
   struct Callbacks;
   friend struct Callbacks;
 
+  // What the browser asks about a name before every call (the answers of
+  // hasMethod and hasProperty, whether the name is a method object, which
+  // built-in it is), kept per name identifier while the target's
+  // memberAnswersKey stays the same.
+  struct MemberAnswers {
+    JSAPI::MemberAnswersKey key;
+    bool method;
+    bool property;
+    bool methodObject;
+    JSAPIPtr builtIn;   // the built-in function object of this name, if any
+    JSAPIPtr function;  // the method object, once read
+  };
+  typedef std::unordered_map<NPIdentifier, MemberAnswers> AnswerMap;
+
   NPJavascriptObject();
 
   JSAPIWeakPtr m_api;
@@ -86,6 +101,7 @@ class NPJavascriptObject : public detail::NPObjectBase, public NPObject {
   JSAPIPtr m_addEventFunc;
   JSAPIPtr m_removeEventFunc;
   JSAPIPtr m_getLastExceptionFunc;
+  AnswerMap m_answers;
 };
 
 }  // namespace Npapi

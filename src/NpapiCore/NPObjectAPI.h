@@ -8,6 +8,7 @@
 // objects, operations go straight to the plug-in's object instead.
 
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "NpapiCore/NpapiBrowserHost.h"
@@ -19,12 +20,21 @@ namespace Npapi {
 class NPObjectAPI;
 typedef boost::shared_ptr<NPObjectAPI> NPObjectAPIPtr;
 
-class NPObjectAPI : public FB::JSObject {
+class NPObjectAPI final : public FB::JSObject {
  public:
   // Retains `object` for the life of the proxy. Throws std::bad_cast when
   // `object` is an exported object whose scriptable object is gone.
   NPObjectAPI(NPObject* object, const NpapiBrowserHostPtr& host);
   ~NPObjectAPI() override;
+
+  // `api` when it is a proxy, else null: a type test instead of a dynamic
+  // cast through the scriptable objects' deep class tree, since every value
+  // that goes to the browser is tested.
+  static NPObjectAPI* asProxy(const JSAPI* api) {
+    return api && typeid(*api) == typeid(NPObjectAPI)
+               ? static_cast<NPObjectAPI*>(const_cast<JSAPI*>(api))
+               : nullptr;
+  }
 
   NPObject* getNPObject() const { return obj; }
   bool isOwnObject() const { return is_JSAPI; }

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "NpapiCore/NPJavascriptObject.h"
@@ -13,7 +14,11 @@ namespace FB {
 namespace Npapi {
 
 NpapiBrowserHost::NpapiBrowserHost(NpapiPluginModule* module, NPP npp)
-    : m_module(module), m_npp(npp), m_asyncCall(nullptr) {
+    : m_module(module),
+      m_npp(npp),
+      m_asyncCall(nullptr),
+      m_deferredWaiting(false),
+      m_sweepWrappersAt(kFirstWrapperSweep) {
   memset(&m_npnFuncs, 0, sizeof(m_npnFuncs));
 }
 
@@ -85,12 +90,20 @@ bool NpapiBrowserHost::_scheduleAsyncCall(void (*func)(void*), void* data) {
   return true;
 }
 
+// Every page object passed into a call ends here on the main thread, so that
+// common case takes no lock while nothing waits in the queue.
 void NpapiBrowserHost::DeferredRelease(NPObject* object) {
+  const bool mainThread = isMainThread();
+  if (mainThread && !m_deferredWaiting) {
+    ReleaseObject(object);
+    return;
+  }
   {
     boost::mutex::scoped_lock lock(m_deferredMutex);
     m_deferred.push_back(object);
+    m_deferredWaiting = true;
   }
-  if (isMainThread()) DoDeferredRelease();
+  if (mainThread) DoDeferredRelease();
 }
 
 void NpapiBrowserHost::DoDeferredRelease() {
@@ -99,6 +112,7 @@ void NpapiBrowserHost::DoDeferredRelease() {
   {
     boost::mutex::scoped_lock lock(m_deferredMutex);
     queued.swap(m_deferred);
+    m_deferredWaiting = false;
   }
   for (NPObject* object : queued) ReleaseObject(object);
   forgetDeadWrappers();
@@ -112,6 +126,7 @@ void NpapiBrowserHost::forgetDeadWrappers() {
       ++it;
     }
   }
+  m_sweepWrappersAt = std::max<size_t>(kFirstWrapperSweep, 2 * m_cachedNPObject.size());
 }
 
 NPObject* NpapiBrowserHost::WrapJSAPI(const JSAPIWeakPtr& api, bool autoRelease) {
@@ -119,6 +134,8 @@ NPObject* NpapiBrowserHost::WrapJSAPI(const JSAPIWeakPtr& api, bool autoRelease)
   JSAPIPtr target = api.lock();
   if (!target) return NPJavascriptObject::Create(host, api, false);
 
+  // Wrappers that died are swept now and then, as the cache grows.
+  if (m_cachedNPObject.size() >= m_sweepWrappersAt) forgetDeadWrappers();
   WrapperCache::iterator it = m_cachedNPObject.find(target.get());
   if (it != m_cachedNPObject.end()) {
     if (boost::shared_ptr<WrapperRef> ref = it->second.lock()) {
@@ -150,6 +167,10 @@ bool NpapiBrowserHost::IdentifierIsString(NPIdentifier identifier) const {
 
 std::string NpapiBrowserHost::StringFromIdentifier(NPIdentifier identifier) const {
   return m_module->StringFromIdentifier(identifier);
+}
+
+const std::string& NpapiBrowserHost::IdentifierText(NPIdentifier identifier) const {
+  return m_module->IdentifierText(identifier);
 }
 
 int32_t NpapiBrowserHost::IntFromIdentifier(NPIdentifier identifier) const {

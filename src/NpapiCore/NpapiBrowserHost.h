@@ -71,6 +71,9 @@ class NpapiBrowserHost : public FB::BrowserHost {
   bool IdentifierIsString(NPIdentifier identifier) const;
   // The identifier's text; empty for an integer identifier.
   std::string StringFromIdentifier(NPIdentifier identifier) const;
+  // The same, kept by the module (NpapiPluginModule::IdentifierText); main
+  // thread only.
+  const std::string& IdentifierText(NPIdentifier identifier) const;
   int32_t IntFromIdentifier(NPIdentifier identifier) const;
   void ReleaseVariantValue(NPVariant* value) const;
   NPObject* RetainObject(NPObject* object) const;
@@ -122,7 +125,11 @@ class NpapiBrowserHost : public FB::BrowserHost {
 
   boost::mutex m_deferredMutex;
   std::vector<NPObject*> m_deferred;
+  // Whether m_deferred may hold objects; read without the lock.
+  std::atomic<bool> m_deferredWaiting;
   WrapperCache m_cachedNPObject;
+  static const size_t kFirstWrapperSweep = 16;
+  size_t m_sweepWrappersAt;
 };
 
 }  // namespace Npapi

@@ -3,6 +3,7 @@
 // them without pulling in the factory.
 
 #include <cstring>
+#include <utility>
 
 #include "NpapiCore/NpapiPluginModule.h"
 #include "NpapiCore/OneShotManager.h"
@@ -88,6 +89,21 @@ std::string NpapiPluginModule::StringFromIdentifier(NPIdentifier identifier) con
   std::string copy(text);
   MemFree(text);
   return copy;
+}
+
+// Asking for the identifier of the text ourselves keeps the identifier
+// alive in browsers that let the ones nobody asked for go, so it cannot come
+// back later naming another text.
+const std::string& NpapiPluginModule::IdentifierText(NPIdentifier identifier) const {
+  std::unordered_map<NPIdentifier, std::string>::const_iterator known =
+      m_identifierTexts.find(identifier);
+  if (known != m_identifierTexts.end()) return known->second;
+  std::string text = StringFromIdentifier(identifier);
+  if (!IdentifierIsString(identifier) || GetStringIdentifier(text.c_str()) != identifier) {
+    m_unkeptText.swap(text);
+    return m_unkeptText;
+  }
+  return m_identifierTexts.emplace(identifier, std::move(text)).first->second;
 }
 
 int32_t NpapiPluginModule::IntFromIdentifier(NPIdentifier identifier) const {

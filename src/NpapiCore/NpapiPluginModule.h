@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include <boost/noncopyable.hpp>
 
@@ -66,6 +67,12 @@ class NpapiPluginModule : private boost::noncopyable {
   // The identifier's text copied into a std::string, the browser's buffer
   // freed with MemFree.
   std::string StringFromIdentifier(NPIdentifier identifier) const;
+  // The same text, asked of the browser once per identifier and kept for
+  // the module's life: the browser asks about the same few names before
+  // every script call. Main thread only. The reference stays valid while
+  // the module lives, except for an identifier the browser would not hand
+  // back for its own text (none does): then only until the next call.
+  const std::string& IdentifierText(NPIdentifier identifier) const;
   int32_t IntFromIdentifier(NPIdentifier identifier) const;
   void ReleaseVariantValue(NPVariant* variant) const;
   NPObject* RetainObject(NPObject* npobj) const;
@@ -96,6 +103,8 @@ class NpapiPluginModule : private boost::noncopyable {
 
  private:
   NPNetscapeFuncs m_npnFuncs;
+  mutable std::unordered_map<NPIdentifier, std::string> m_identifierTexts;
+  mutable std::string m_unkeptText;
 };
 
 // The registry key of the browser image that called into us.

@@ -2,10 +2,7 @@
 
 #include <string.h>
 
-#include <map>
-#include <typeindex>
-
-#include <boost/thread/once.hpp>
+#include <typeinfo>
 
 #include "NpapiCore/NPJavascriptObject.h"
 #include "NpapiCore/NPObjectAPI.h"
@@ -17,7 +14,6 @@ namespace Npapi {
 namespace {
 
 typedef void (*Writer)(NpapiBrowserHost& host, NPVariant* dst, const variant& value);
-typedef std::map<std::type_index, Writer> WriterTable;
 
 void writeVoid(NpapiBrowserHost&, NPVariant* dst, const variant&) { NPVariantSetVoid(dst); }
 void writeNull(NpapiBrowserHost&, NPVariant* dst, const variant&) { NPVariantSetNull(dst); }
@@ -34,8 +30,7 @@ void writeDouble(NpapiBrowserHost&, NPVariant* dst, const variant& value) {
   NPVariantSetDouble(dst, value.convert_cast<double>());
 }
 
-void writeString(NpapiBrowserHost& host, NPVariant* dst, const variant& value) {
-  std::string text = value.convert_cast<std::string>();
+void writeText(NpapiBrowserHost& host, NPVariant* dst, const std::string& text) {
   char* copy = static_cast<char*>(host.MemAlloc(static_cast<uint32_t>(text.size() + 1)));
   if (!copy) {
     NPVariantSetNull(dst);
@@ -43,6 +38,14 @@ void writeString(NpapiBrowserHost& host, NPVariant* dst, const variant& value) {
   }
   memcpy(copy, text.c_str(), text.size() + 1);
   NPVariantSetString(dst, copy, static_cast<uint32_t>(text.size()));
+}
+
+void writeString(NpapiBrowserHost& host, NPVariant* dst, const variant& value) {
+  writeText(host, dst, value.cast<std::string>());
+}
+
+void writeAsString(NpapiBrowserHost& host, NPVariant* dst, const variant& value) {
+  writeText(host, dst, value.convert_cast<std::string>());
 }
 
 void writeObject(NPVariant* dst, NPObject* object) {
@@ -55,13 +58,12 @@ void writeObject(NPVariant* dst, NPObject* object) {
 
 // The browser object of a proxy, retained; null for anything else.
 NPObject* proxiedObject(NpapiBrowserHost& host, const JSAPIPtr& api) {
-  NPObjectAPIPtr proxy = boost::dynamic_pointer_cast<NPObjectAPI>(api);
+  NPObjectAPI* proxy = NPObjectAPI::asProxy(api.get());
   return proxy ? host.RetainObject(proxy->getNPObject()) : NULL;
 }
 
 void writeFilledObject(NpapiBrowserHost& host, NPVariant* dst, const JSObjectPtr& object) {
-  NPObjectAPIPtr proxy = boost::dynamic_pointer_cast<NPObjectAPI>(object);
-  writeObject(dst, proxy ? host.RetainObject(proxy->getNPObject()) : NULL);
+  writeObject(dst, proxiedObject(host, object));
 }
 
 void writeList(NpapiBrowserHost& host, NPVariant* dst, const variant& value) {
@@ -103,40 +105,37 @@ void writeWeakJSAPI(NpapiBrowserHost& host, NPVariant* dst, const variant& value
   writeObject(dst, exportObject(host, value.cast<JSAPIWeakPtr>().lock(), false));
 }
 
+// The writer for a held type: the kinds the browser itself produces and
+// most results hold come first, each a comparison of type records.
 template <class T>
-void add(WriterTable& table, Writer writer) {
-  table[std::type_index(typeid(T))] = writer;
+bool holds(const std::type_info& held) {
+  return held == typeid(T);
 }
 
-WriterTable* g_writers = NULL;
-boost::once_flag g_writersOnce = BOOST_ONCE_INIT;
-
-void buildWriters() {
-  WriterTable* table = new WriterTable;
-  add<variant_detail::empty>(*table, &writeVoid);
-  add<variant_detail::null>(*table, &writeNull);
-  add<bool>(*table, &writeBool);
-  add<char>(*table, &writeInt);
-  add<unsigned char>(*table, &writeInt);
-  add<short>(*table, &writeInt);
-  add<unsigned short>(*table, &writeInt);
-  add<int>(*table, &writeInt);
-  add<long>(*table, &writeInt);
+Writer writerFor(const std::type_info& held) {
+  if (holds<variant_detail::empty>(held)) return &writeVoid;
+  if (holds<int>(held)) return &writeInt;
+  if (holds<double>(held)) return &writeDouble;
+  if (holds<std::string>(held)) return &writeString;
+  if (holds<bool>(held)) return &writeBool;
+  if (holds<JSObjectPtr>(held)) return &writeJSObject;
+  if (holds<JSAPIPtr>(held)) return &writeJSAPI;
+  if (holds<variant_detail::null>(held)) return &writeNull;
+  if (holds<VariantList>(held)) return &writeList;
+  if (holds<VariantMap>(held)) return &writeMap;
+  if (holds<JSAPIWeakPtr>(held)) return &writeWeakJSAPI;
+  if (holds<char>(held) || holds<unsigned char>(held) || holds<short>(held) ||
+      holds<unsigned short>(held) || holds<long>(held)) {
+    return &writeInt;
+  }
   // Wider than a script int32 can say exactly: the decimal text instead.
-  add<unsigned int>(*table, &writeString);
-  add<unsigned long>(*table, &writeString);
-  add<long long>(*table, &writeString);
-  add<unsigned long long>(*table, &writeString);
-  add<float>(*table, &writeDouble);
-  add<double>(*table, &writeDouble);
-  add<std::string>(*table, &writeString);
-  add<std::wstring>(*table, &writeString);
-  add<VariantList>(*table, &writeList);
-  add<VariantMap>(*table, &writeMap);
-  add<JSObjectPtr>(*table, &writeJSObject);
-  add<JSAPIPtr>(*table, &writeJSAPI);
-  add<JSAPIWeakPtr>(*table, &writeWeakJSAPI);
-  g_writers = table;
+  if (holds<unsigned int>(held) || holds<unsigned long>(held) || holds<long long>(held) ||
+      holds<unsigned long long>(held)) {
+    return &writeAsString;
+  }
+  if (holds<float>(held)) return &writeDouble;
+  if (holds<std::wstring>(held)) return &writeAsString;
+  return NULL;
 }
 
 }  // namespace
@@ -163,9 +162,7 @@ variant NpapiBrowserHost::getVariant(const NPVariant* value) {
 }
 
 void NpapiBrowserHost::getNPVariant(NPVariant* dst, const variant& value) {
-  boost::call_once(&buildWriters, g_writersOnce);
-  WriterTable::const_iterator writer = g_writers->find(std::type_index(value.get_type()));
-  if (writer != g_writers->end()) writer->second(*this, dst, value);
+  if (Writer writer = writerFor(value.get_type())) writer(*this, dst, value);
 }
 
 }  // namespace Npapi

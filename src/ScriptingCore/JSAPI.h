@@ -7,6 +7,7 @@
 // form, so only the narrow forms carry behaviour.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,21 @@ class JSAPI : public boost::enable_shared_from_this<JSAPI>, private boost::nonco
   virtual variant Invoke(const std::wstring& name, const VariantList& args);
   virtual variant Invoke(const std::string& name, const VariantList& args) = 0;
   virtual variant Construct(const VariantList& args) = 0;
+
+  // What the answers of HasMethod, HasMethodObject and HasProperty by name,
+  // and the function objects of GetMethodObject, depend on. While it stays
+  // the same, so do they, and a caller that asks often (the browser asks
+  // before every call) may keep them. A version of 0 promises nothing: such
+  // an object's answers are never kept.
+  struct MemberAnswersKey {
+    uint64_t version;
+    SecurityZone zone;
+    bool operator==(const MemberAnswersKey& other) const {
+      return version == other.version && zone == other.zone;
+    }
+  };
+  // Takes no lock, so that keeping the answers pays.
+  virtual MemberAnswersKey memberAnswersKey() const { return MemberAnswersKey{0, 0}; }
 };
 
 // Keeps `zone` as the object's current zone for the life of the scope. The

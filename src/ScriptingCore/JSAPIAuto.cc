@@ -32,7 +32,9 @@ JSAPIAuto::JSAPIAuto(const std::string& description, MethodObjects methodObjects
     : m_description(description),
       m_allowDynamicAttributes(s_allowDynamicAttributes),
       m_allowRemoveProperties(s_allowRemoveProperties),
-      m_allowMethodObjects(methodObjects == MethodObjectsOn) {
+      m_allowMethodObjects(methodObjects == MethodObjectsOn),
+      m_memberVersion(1),
+      m_lastMethod{std::string(), 0, 0, NULL} {
   registerBuiltIns();
 }
 
@@ -42,7 +44,9 @@ JSAPIAuto::JSAPIAuto(const SecurityZone& zone, const std::string& description,
       m_description(description),
       m_allowDynamicAttributes(s_allowDynamicAttributes),
       m_allowRemoveProperties(s_allowRemoveProperties),
-      m_allowMethodObjects(methodObjects == MethodObjectsOn) {
+      m_allowMethodObjects(methodObjects == MethodObjectsOn),
+      m_memberVersion(1),
+      m_lastMethod{std::string(), 0, 0, NULL} {
   registerBuiltIns();
 }
 
@@ -66,7 +70,16 @@ void JSAPIAuto::ensureValid() const {
 
 bool JSAPIAuto::memberAccessible(const std::string& name) const {
   ZoneMap::const_iterator it = m_zoneMap.find(name);
-  return it != m_zoneMap.end() && getZone() >= it->second;
+  return it != m_zoneMap.end() && m_zoneStack.back() >= it->second;
+}
+
+JSAPI::MemberAnswersKey JSAPIAuto::memberAnswersKey() const {
+  return MemberAnswersKey{m_memberVersion.load(), m_currentZone.load()};
+}
+
+void JSAPIAuto::invalidate() {
+  JSAPIImpl::invalidate();
+  membersChanged();
 }
 
 // Registration
@@ -75,11 +88,13 @@ void JSAPIAuto::registerAttribute(const std::string& name, const variant& value,
   ScopedLock lock(m_zoneMutex);
   m_attributes[name] = Attribute{value, readonly};
   m_zoneMap[name] = getZone();
+  membersChanged();
 }
 
 void JSAPIAuto::setReserved(const std::string& name) {
   ScopedLock lock(m_zoneMutex);
   m_reservedMembers.insert(name);
+  membersChanged();
 }
 
 void JSAPIAuto::unregisterMethod(const std::wstring& name) {
@@ -89,6 +104,7 @@ void JSAPIAuto::unregisterMethod(const std::wstring& name) {
 void JSAPIAuto::unregisterMethod(const std::string& name) {
   ScopedLock lock(m_zoneMutex);
   if (m_methodFunctorMap.erase(name)) m_zoneMap.erase(name);
+  membersChanged();
 }
 
 void JSAPIAuto::registerMethod(const std::wstring& name, const CallMethodFunctor& func) {
@@ -99,6 +115,7 @@ void JSAPIAuto::registerMethod(const std::string& name, const CallMethodFunctor&
   ScopedLock lock(m_zoneMutex);
   m_methodFunctorMap[name] = func;
   m_zoneMap[name] = getZone();
+  membersChanged();
 }
 
 void JSAPIAuto::registerProperty(const std::wstring& name, const PropertyFunctors& propFuncs) {
@@ -109,6 +126,7 @@ void JSAPIAuto::registerProperty(const std::string& name, const PropertyFunctors
   ScopedLock lock(m_zoneMutex);
   m_propertyFunctorsMap[name] = propFuncs;
   m_zoneMap[name] = getZone();
+  membersChanged();
 }
 
 void JSAPIAuto::unregisterProperty(const std::wstring& name) {
@@ -118,6 +136,7 @@ void JSAPIAuto::unregisterProperty(const std::wstring& name) {
 void JSAPIAuto::unregisterProperty(const std::string& name) {
   ScopedLock lock(m_zoneMutex);
   if (m_propertyFunctorsMap.erase(name)) m_zoneMap.erase(name);
+  membersChanged();
 }
 
 std::string JSAPIAuto::ToString() const { return m_description; }
@@ -144,6 +163,7 @@ void JSAPIAuto::unregisterAttribute(const std::string& name) {
   if (it->second.readonly) throw script_error("Cannot remove read-only property " + name);
   m_attributes.erase(it);
   m_zoneMap.erase(name);
+  membersChanged();
 }
 
 // Queries and enumeration
@@ -289,14 +309,31 @@ void JSAPIAuto::RemoveProperty(int index) {
 variant JSAPIAuto::Invoke(const std::string& name, const VariantList& args) {
   ScopedLock lock(m_zoneMutex);
   ensureValid();
-  if (!memberAccessible(name)) throw invalid_member(name);
-  MethodFunctorMap::const_iterator method = m_methodFunctorMap.find(name);
-  if (method == m_methodFunctorMap.end()) throw invalid_member(name);
+  const CallMethodFunctor& method = findMethod(name);
   try {
-    return method->second(args);
+    return method(args);
   } catch (const bad_variant_cast& e) {
     throw conversionError(e);
   }
+}
+
+// A page tends to call one method many times over, so the last one found is
+// kept while the members and the zone stay the same.
+const CallMethodFunctor& JSAPIAuto::findMethod(const std::string& name) {
+  const SecurityZone zone = m_zoneStack.back();
+  const uint64_t version = m_memberVersion;
+  if (m_lastMethod.functor && m_lastMethod.version == version && m_lastMethod.zone == zone &&
+      m_lastMethod.name == name) {
+    return *m_lastMethod.functor;
+  }
+  if (!memberAccessible(name)) throw invalid_member(name);
+  MethodFunctorMap::const_iterator method = m_methodFunctorMap.find(name);
+  if (method == m_methodFunctorMap.end()) throw invalid_member(name);
+  m_lastMethod.name = name;
+  m_lastMethod.version = version;
+  m_lastMethod.zone = zone;
+  m_lastMethod.functor = &method->second;
+  return method->second;
 }
 
 variant JSAPIAuto::Construct(const VariantList&) {

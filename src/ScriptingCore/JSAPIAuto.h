@@ -7,6 +7,8 @@
 // values). Every member operation runs under the object's member lock (the
 // zone lock), checks validity and honours the security zones.
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -87,6 +89,13 @@ class JSAPIAuto : public JSAPIImpl {
   variant Invoke(const std::string& name, const VariantList& args) override;
   variant Construct(const VariantList& args) override;
 
+  // Changes whenever a member is registered or removed, a name reserved or
+  // the object invalidated, and with the current zone. A derived class that
+  // overrides HasMethod, HasMethodObject or HasProperty with answers of its
+  // own that change must call membersChanged() when they do.
+  MemberAnswersKey memberAnswersKey() const override;
+  void invalidate() override;
+
   void DeliverEvent(const std::string& name, const VariantList& args) override;
   void FireJSEvent(const std::string& name, const VariantMap& members,
                    const VariantList& arguments) override;
@@ -103,8 +112,13 @@ class JSAPIAuto : public JSAPIImpl {
   typedef std::map<std::pair<std::string, SecurityZone>, JSFunctionPtr> MethodObjectMap;
 
   // Whether the member is visible: it has a zone entry and the current zone
-  // is at least that entry.
+  // is at least that entry. The caller holds the member lock.
   bool memberAccessible(const std::string& name) const;
+  // Gives memberAnswersKey a new version.
+  void membersChanged() { ++m_memberVersion; }
+  // The call functor of a visible method, else invalid_member. The caller
+  // holds the member lock.
+  const CallMethodFunctor& findMethod(const std::string& name);
   void ensureValid() const;
   bool isReserved(const std::string& name) const { return m_reservedMembers.count(name) > 0; }
   // The attribute named like an event, when it holds a page function.
@@ -120,6 +134,15 @@ class JSAPIAuto : public JSAPIImpl {
   bool m_allowDynamicAttributes;
   bool m_allowRemoveProperties;
   bool m_allowMethodObjects;
+  std::atomic<uint64_t> m_memberVersion;
+  // The method findMethod found last, with the version and zone it was
+  // found under.
+  struct FoundMethod {
+    std::string name;
+    uint64_t version;
+    SecurityZone zone;
+    const CallMethodFunctor* functor;
+  } m_lastMethod;
 
   // Settings of every class, copied into each object at construction; the
   // method objects' one is each class's own choice (MethodObjects above).

@@ -7,7 +7,7 @@ namespace FB {
 
 typedef boost::recursive_mutex::scoped_lock ScopedLock;
 
-JSAPIImpl::JSAPIImpl(const SecurityZone& zone) : m_valid(true) {
+JSAPIImpl::JSAPIImpl(const SecurityZone& zone) : m_currentZone(zone), m_valid(true) {
   m_zoneStack.push_back(zone);
   registerEvent("onload");
 }
@@ -19,16 +19,19 @@ void JSAPIImpl::invalidate() { m_valid = false; }
 void JSAPIImpl::pushZone(const SecurityZone& zone) {
   m_zoneMutex.lock();
   m_zoneStack.push_back(zone);
+  m_currentZone = zone;
 }
 
 void JSAPIImpl::popZone() {
   m_zoneStack.pop_back();
+  if (!m_zoneStack.empty()) m_currentZone = m_zoneStack.back();
   m_zoneMutex.unlock();
 }
 
 void JSAPIImpl::setDefaultZone(const SecurityZone& zone) {
   ScopedLock lock(m_zoneMutex);
   m_zoneStack.front() = zone;
+  m_currentZone = m_zoneStack.back();
 }
 
 SecurityZone JSAPIImpl::getDefaultZone() const {

@@ -73,6 +73,8 @@ class JSAPIImpl : public JSAPI {
   // Guards the zone stack; JSAPIAuto guards its member tables with it too.
   mutable boost::recursive_mutex m_zoneMutex;
   std::deque<SecurityZone> m_zoneStack;
+  // The top of the zone stack, for readers that take no lock.
+  std::atomic<SecurityZone> m_currentZone;
   std::atomic<bool> m_valid;
 
  private:

@@ -8,6 +8,7 @@ JSFunction::JSFunction(const JSAPIWeakPtr& owner, const std::string& method,
                        const SecurityZone& zone)
     : JSAPIAuto(zone, method + "()", MethodObjectsOff), m_owner(owner), m_methodName(method) {
   m_reservedMembers.clear();
+  membersChanged();
 }
 
 JSFunction::JSFunction(const JSAPIWeakPtr& owner, const std::wstring& method,
@@ -34,7 +35,7 @@ variant JSFunction::Invoke(const std::string& name, const VariantList& args) {
 variant JSFunction::exec(const VariantList& args) {
   JSAPIPtr owner = m_owner.lock();
   if (!owner) throw script_error("Invalid JSAPI object");
-  ZoneScope zone(owner, getZone());
+  ZoneScope zone(owner, m_currentZone.load());
   return owner->Invoke(m_methodName, args);
 }
 

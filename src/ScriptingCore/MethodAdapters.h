@@ -34,19 +34,36 @@ struct PropertyFunctors {
 namespace detail {
 namespace methods {
 
+// What a parameter is given: a variant taken by constant reference is the
+// list's element itself, anything else a converted copy.
+template <class Param>
+struct passed_argument {
+  typedef typename std::decay<Param>::type type;
+};
+template <>
+struct passed_argument<const variant&> {
+  typedef const variant& type;
+};
+
+// What an optional variant parameter gets when the list is too short.
+inline const variant& missing_argument() {
+  static const variant none;
+  return none;
+}
+
 // Parameter `index` (counting from 1) of `count`, taken from `in`. A variant
 // parameter is optional; the count is checked at the last parameter, so a
 // conversion failure of an earlier one is reported first.
 template <class Param>
-typename std::decay<Param>::type convert_argument(const VariantList& in, std::size_t index,
-                                                  std::size_t count) {
+typename passed_argument<Param>::type convert_argument(const VariantList& in, std::size_t index,
+                                                       std::size_t count) {
   typedef typename std::decay<Param>::type Arg;
   if (index == count && in.size() > count) {
     throw invalid_arguments("Too many arguments, expected " +
                             boost::lexical_cast<std::string>(count) + ".");
   }
   if constexpr (std::is_same<Arg, variant>::value) {
-    return index <= in.size() ? in[index - 1] : variant();
+    return index <= in.size() ? in[index - 1] : missing_argument();
   } else {
     if (in.size() < index) {
       throw invalid_arguments("Error: Argument " + boost::lexical_cast<std::string>(index) +
@@ -66,7 +83,7 @@ typename std::decay<Param>::type convert_argument(const VariantList& in, std::si
 template <class R, class... Params, class C, class Method, std::size_t... I>
 variant call_converted(C* instance, Method method, const VariantList& in,
                        std::index_sequence<I...>) {
-  std::tuple<typename std::decay<Params>::type...> args{
+  std::tuple<typename passed_argument<Params>::type...> args{
       convert_argument<Params>(in, I + 1, sizeof...(Params))...};
   (void)in;
   if constexpr (std::is_void<R>::value) {
