@@ -10,6 +10,24 @@
 namespace bridge_test {
 namespace {
 
+// A scriptable object of the framework's own kind, whose answers the
+// exported object may keep.
+class AutoApi : public FB::JSAPIAuto {
+ public:
+  explicit AutoApi(MethodObjects methodObjects) : FB::JSAPIAuto("<auto>", methodObjects) {
+    registerMethod("m", FB::make_method(this, &AutoApi::one));
+  }
+  int one() { return 1; }
+};
+
+// Counts the browser's identifier texts asked for.
+int g_textRequests = 0;
+NPN_UTF8FromIdentifierFn g_browserText = nullptr;
+NPUTF8* countedText(NPIdentifier identifier) {
+  ++g_textRequests;
+  return g_browserText(identifier);
+}
+
 class ExportedTest : public BridgeTest {
  protected:
   void SetUp() override {
@@ -157,6 +175,85 @@ TEST_F(ExportedTest, MethodObjectsAreReadOnlyProperties) {
   EXPECT_EQ(Value(9), browser.invokeDefault(read.value.asObject()).value);
   Outcome write = browser.setProperty(object.asObject(), "m", Value(1));
   EXPECT_EQ("This property cannot be changed", write.exception);
+}
+
+// The browser asks before every call; the answers it gets must still
+// follow every change of the members, the zone and the validity.
+TEST_F(ExportedTest, KeptAnswersFollowMembersZoneAndValidity) {
+  boost::shared_ptr<AutoApi> target = boost::make_shared<AutoApi>(FB::JSAPIAuto::MethodObjectsOff);
+  FB::CallMethodFunctor one = FB::make_method(target.get(), &AutoApi::one);
+  Value object = exported(target);
+  NPObject* o = object.asObject();
+  EXPECT_TRUE(browser.hasMethod(o, "m"));
+  EXPECT_FALSE(browser.hasProperty(o, "m"));
+  EXPECT_FALSE(browser.hasMethod(o, "n"));
+  EXPECT_TRUE(browser.hasProperty(o, "n")) << "any other name may become an attribute";
+  target->registerMethod("n", one);
+  EXPECT_TRUE(browser.hasMethod(o, "n"));
+  EXPECT_FALSE(browser.hasProperty(o, "n"));
+  target->unregisterMethod("m");
+  EXPECT_FALSE(browser.hasMethod(o, "m"));
+  EXPECT_TRUE(browser.hasProperty(o, "m"));
+  EXPECT_EQ("The specified member does not exist: m", browser.invoke(o, "m").exception);
+  {
+    FB::ZoneScope trusted(target, 2);
+    target->registerMethod("z", one);
+    EXPECT_TRUE(browser.hasMethod(o, "z"));
+    EXPECT_EQ(Value(1), browser.invoke(o, "z").value);
+  }
+  EXPECT_FALSE(browser.hasMethod(o, "z"));
+  EXPECT_EQ("The specified member does not exist: z", browser.invoke(o, "z").exception);
+  target->invalidate();
+  EXPECT_FALSE(browser.hasMethod(o, "n"));
+  EXPECT_FALSE(browser.hasProperty(o, "n"));
+  EXPECT_EQ("This object is no longer valid", browser.invoke(o, "n").exception);
+}
+
+TEST_F(ExportedTest, KeptMethodObjectStaysTheSameUntilTheMethodGoes) {
+  boost::shared_ptr<AutoApi> target = boost::make_shared<AutoApi>(FB::JSAPIAuto::MethodObjectsOn);
+  Value object = exported(target);
+  NPObject* o = object.asObject();
+  EXPECT_FALSE(browser.hasMethod(o, "m"));
+  EXPECT_TRUE(browser.hasProperty(o, "m"));
+  Outcome first = browser.getProperty(o, "m");
+  Outcome second = browser.getProperty(o, "m");
+  ASSERT_TRUE(first.value.isObject());
+  EXPECT_EQ(first.value.asObject(), second.value.asObject());
+  EXPECT_EQ(Value(1), browser.invokeDefault(first.value.asObject()).value);
+  target->unregisterMethod("m");
+  EXPECT_EQ("The specified member does not exist: m", browser.getProperty(o, "m").exception);
+  EXPECT_EQ("The specified member does not exist: m",
+            browser.invokeDefault(first.value.asObject()).exception);
+}
+
+TEST_F(ExportedTest, EachNameIsAskedOfTheBrowserOnce) {
+  NPNetscapeFuncs counting = browser.browserTable();
+  g_browserText = counting.utf8fromidentifier;
+  counting.utf8fromidentifier = &countedText;
+  module.setNetscapeFuncs(&counting);
+  g_textRequests = 0;
+  api->onInvoke = [](const std::string&, const FB::VariantList&) { return FB::variant(1); };
+  Value object = exported(api);
+  NPObject* o = object.asObject();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(browser.hasMethod(o, "m"));
+    EXPECT_TRUE(browser.hasProperty(o, "b"));
+    EXPECT_EQ(Value(1), browser.invoke(o, "m").value);
+  }
+  EXPECT_EQ(2, g_textRequests);
+}
+
+// A browser may remember per class record whether a name is a method, so
+// objects of different classes must not share one.
+TEST_F(ExportedTest, EachClassOfObjectHasAClassRecordOfItsOwn) {
+  PlainApiPtr samePlain = boost::make_shared<PlainApi>();
+  boost::shared_ptr<AutoApi> direct = boost::make_shared<AutoApi>(FB::JSAPIAuto::MethodObjectsOff);
+  Value a = exported(api), b = exported(samePlain), c = exported(direct);
+  EXPECT_EQ(a.asObject()->_class, b.asObject()->_class);
+  EXPECT_NE(a.asObject()->_class, c.asObject()->_class);
+  for (const Value* v : {&a, &b, &c})
+    EXPECT_TRUE(FB::Npapi::NPJavascriptObject::IsWrapper(v->asObject()));
+  EXPECT_EQ(Value(1), browser.invoke(c.asObject(), "m").value);
 }
 
 TEST_F(ExportedTest, ObjectWithoutTargetOrHostAnswersNothing) {

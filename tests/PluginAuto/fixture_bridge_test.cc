@@ -38,6 +38,28 @@ TEST_F(FixtureBridgeTest, EchoReturnsEveryValueType) {
   }
 }
 
+// The direct type offers the same members as methods only: the browser
+// calls them straight away, and a member read as a value is nothing.
+TEST_F(FixtureBridgeTest, DirectTypeOffersTheMembersAsMethodsOnly) {
+  Instance direct = page.embed("application/x-zvk-fixture-direct");
+  ASSERT_TRUE(direct.created());
+  direct.setWindow();
+  NPObject* d = direct.scriptableObject();
+  ASSERT_NE(nullptr, d);
+  EXPECT_TRUE(browser.hasMethod(d, "echo"));
+  EXPECT_FALSE(browser.hasProperty(d, "echo"));
+  EXPECT_EQ(Value(7), browser.invoke(d, "echo", {Value(7)}).value);
+  EXPECT_EQ("The specified member does not exist: echo", browser.getProperty(d, "echo").exception);
+  Outcome child = browser.invoke(d, "makeChild");
+  ASSERT_TRUE(child.ok) << child.exception;
+  EXPECT_TRUE(browser.hasMethod(child.value.asObject(), "echo")) << "children are direct too";
+  EXPECT_EQ(Value(true), browser.invoke(d, "isFixtureObject", {child.value}).value);
+
+  EXPECT_FALSE(browser.hasMethod(object, "echo"));
+  EXPECT_TRUE(browser.hasProperty(object, "echo"));
+  EXPECT_NE(d->_class, object->_class) << "a browser may remember a name's kind per class";
+}
+
 TEST_F(FixtureBridgeTest, ScriptErrorReachesThePageWithItsText) {
   Outcome r = call("fail", {Value("the exact text")});
   EXPECT_EQ("the exact text", r.exception);

@@ -3,6 +3,8 @@
 
 #include <functional>
 #include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
@@ -245,6 +247,71 @@ TEST(JSAPIAutoZones, MembersOfAHigherZoneAreHidden) {
   std::vector<std::string> names;
   api->getMemberNames(names);
   EXPECT_EQ(names.end(), std::find(names.begin(), names.end(), "secret"));
+}
+
+// Callers keep answers while the key stays: every change that can alter an
+// answer must change it, and nothing else should.
+TEST(JSAPIAutoAnswersKey, ChangesWithMembersZoneAndValidityOnly) {
+  TestApiPtr api = boost::make_shared<TestApi>();
+  typedef FB::JSAPI::MemberAnswersKey Key;
+  Key start = api->memberAnswersKey();
+  EXPECT_NE(0u, start.version);
+  api->HasMethod("add");
+  api->HasProperty("number");
+  api->Invoke("add", {variant(1), variant(2)});
+  api->GetMethodObject("add");
+  EXPECT_TRUE(api->memberAnswersKey() == start) << "asking and calling change nothing";
+
+  FB::CallMethodFunctor method = FB::make_method(api.get(), &TestApi::noArgs);
+  FB::PropertyFunctors property = FB::make_property(api.get(), &TestApi::getNumber);
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"registerMethod", [&] { api->registerMethod("late", method); }},
+      {"unregisterMethod", [&] { api->unregisterMethod("late"); }},
+      {"registerProperty", [&] { api->registerProperty("p", property); }},
+      {"unregisterProperty", [&] { api->unregisterProperty("p"); }},
+      {"setAttribute", [&] { api->setAttribute("color", variant("red")); }},
+      {"SetProperty of a new name", [&] { api->SetProperty("fresh", variant(1)); }},
+      {"unregisterAttribute", [&] { api->unregisterAttribute("color"); }},
+      {"setReserved", [&] { api->setReserved("color"); }},
+      {"invalidate", [&] { api->invalidate(); }},
+  };
+  for (const auto& change : changes) {
+    Key before = api->memberAnswersKey();
+    change.second();
+    EXPECT_FALSE(api->memberAnswersKey() == before) << change.first;
+  }
+
+  TestApiPtr other = boost::make_shared<TestApi>();
+  Key outside = other->memberAnswersKey();
+  {
+    FB::ZoneScope trusted(other, 2);
+    EXPECT_EQ(2, other->memberAnswersKey().zone);
+  }
+  EXPECT_TRUE(other->memberAnswersKey() == outside) << "the zone is back, so are the answers";
+}
+
+// The last method found is reused only for the same name, members and zone.
+TEST(JSAPIAutoMethods, CallsFollowMethodsRegisteredAndRemovedInBetween) {
+  TestApiPtr api = boost::make_shared<TestApi>();
+  EXPECT_EQ("done", api->Invoke("noArgs", {}).cast<std::string>());
+  api->registerMethod("noArgs", [](const VariantList&) { return variant("replaced"); });
+  EXPECT_EQ("replaced", api->Invoke("noArgs", {}).cast<std::string>());
+  EXPECT_EQ(3, api->Invoke("add", {variant(1), variant(2)}).convert_cast<int>());
+  EXPECT_EQ("replaced", api->Invoke("noArgs", {}).cast<std::string>());
+  api->unregisterMethod("noArgs");
+  EXPECT_THROW(api->Invoke("noArgs", {}), FB::invalid_member);
+  {
+    FB::ZoneScope trusted(api, 2);
+    api->registerMethod("secret", FB::make_method(api.get(), &TestApi::noArgs));
+    EXPECT_EQ("done", api->Invoke("secret", {}).cast<std::string>());
+  }
+  EXPECT_THROW(api->Invoke("secret", {}), FB::invalid_member);
+  {
+    FB::ZoneScope trusted(api, 2);
+    EXPECT_EQ("done", api->Invoke("secret", {}).cast<std::string>());
+  }
+  api->invalidate();
+  EXPECT_THROW(api->Invoke("add", {variant(1), variant(2)}), FB::object_invalidated);
 }
 
 TEST(JSAPIAutoMethodObjects, ReadingAMethodGivesOneCachedFunction) {
