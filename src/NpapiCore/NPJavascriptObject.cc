@@ -6,8 +6,10 @@
 #include <new>
 #include <typeindex>
 #include <typeinfo>
+#include <vector>
 
 #include <boost/make_shared.hpp>
+#include <boost/noncopyable.hpp>
 
 #include "NpapiCore/NPVariantArray.h"
 #include "talk/base/logging.h"
@@ -29,6 +31,41 @@ bool isBuiltIn(const std::string& name) {
 }
 
 }  // namespace
+
+// The page's arguments of one call as a list. Every call would allocate
+// one, so the lists are reused, per thread: a call made while another runs
+// (the page calls back in) takes a list of its own.
+class ArgumentList : private boost::noncopyable {
+ public:
+  ArgumentList(NpapiBrowserHost& host, const NPVariant* args, uint32_t count) {
+    std::vector<VariantList>& spare = spareLists();
+    if (!spare.empty()) {
+      m_list.swap(spare.back());
+      spare.pop_back();
+    }
+    m_list.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) m_list.push_back(host.getVariant(&args[i]));
+  }
+  ~ArgumentList() {
+    m_list.clear();
+    std::vector<VariantList>& spare = spareLists();
+    if (spare.size() < kMaxSpare && m_list.capacity() <= kMaxSpareCapacity) {
+      spare.emplace_back();
+      spare.back().swap(m_list);
+    }
+  }
+  const VariantList& list() const { return m_list; }
+
+ private:
+  static constexpr size_t kMaxSpare = 8;
+  static constexpr size_t kMaxSpareCapacity = 16;
+  static std::vector<VariantList>& spareLists() {
+    static thread_local std::vector<VariantList> spare;
+    return spare;
+  }
+
+  VariantList m_list;
+};
 
 // --- The built-in function objects ---
 
@@ -122,6 +159,8 @@ void NPJavascriptObject::SetTarget(const JSAPIWeakPtr& target,
   m_api = target;
   m_host = host;
   m_answers.clear();
+  JSAPIPtr api = target.lock();
+  m_answersState = api ? api->memberAnswersState() : JSAPI::MemberAnswersStatePtr();
 }
 
 void NPJavascriptObject::Invalidate() {
@@ -226,12 +265,15 @@ struct NPJavascriptObject::Callbacks {
 
   // The kept answers for a name, or null when there are none (the target
   // promises nothing, or they are out of date).
-  static const MemberAnswers* keptAnswers(NPJavascriptObject& self, JSAPI& api,
-                                          NPIdentifier name) {
+  static const MemberAnswers* keptAnswers(NPJavascriptObject& self, NPIdentifier name) {
     if (self.m_answers.empty()) return NULL;
     AnswerMap::const_iterator kept = self.m_answers.find(name);
-    if (kept == self.m_answers.end() || !(kept->second.key == api.memberAnswersKey())) return NULL;
+    if (kept == self.m_answers.end() || !(kept->second.key == currentKey(self))) return NULL;
     return &kept->second;
+  }
+
+  static JSAPI::MemberAnswersKey currentKey(const NPJavascriptObject& self) {
+    return self.m_answersState ? self.m_answersState->key() : JSAPI::MemberAnswersKey{0, 0};
   }
 
   // The answers for a text identifier that has none kept, kept from now on
@@ -239,21 +281,23 @@ struct NPJavascriptObject::Callbacks {
   static MemberAnswers answersFor(NPJavascriptObject& self, JSAPI& api, NpapiBrowserHost& host,
                                   NPIdentifier name) {
     MemberAnswers answers;
-    answers.key = api.memberAnswersKey();
+    answers.key = currentKey(self);
     // A copy: the questions may run script that asks about other names.
     const std::string text = host.IdentifierText(name);
     answers.methodObject = api.HasMethodObject(text);
     answers.method = isMethod(api, text);
     answers.property = isProperty(api, text);
     answers.builtIn = builtInFunction(self, text);
-    if (answers.key.version == 0) return answers;
+    // Integer identifiers are asked by index elsewhere; their answers here
+    // (those of the empty name) must not stand for that.
+    if (answers.key.version == 0 || !host.IdentifierIsString(name)) return answers;
     // A page that reads ever new names must not make this grow for good.
     if (self.m_answers.size() >= kMaxKeptAnswers) self.m_answers.clear();
     self.m_answers[name] = answers;
     return answers;
   }
 
-  static const size_t kMaxKeptAnswers = 64;
+  static constexpr size_t kMaxKeptAnswers = 64;
 
   static JSAPIPtr builtInFunction(NPJavascriptObject& self, const std::string& text) {
     if (text == kAddEventListener) return self.m_addEventFunc;
@@ -262,9 +306,27 @@ struct NPJavascriptObject::Callbacks {
     return JSAPIPtr();
   }
 
+  // The kept answer `which` for a name, when there is one. The browser asks
+  // before every call, so this takes the least it can: target and host are
+  // only tested, not locked, as nothing here reaches them.
+  static bool keptAnswer(NPObject* npobj, NPIdentifier name, bool MemberAnswers::*which,
+                         bool* answer) {
+    NPJavascriptObject* self = fromNPObject(npobj);
+    if (!self || !self->m_valid || self->m_api.expired() || self->m_host.expired()) return false;
+    try {
+      const MemberAnswers* kept = keptAnswers(*self, name);
+      if (!kept) return false;
+      *answer = kept->*which;
+      return true;
+    } catch (...) {
+      return false;
+    }
+  }
+
   static bool hasMethod(NPObject* npobj, NPIdentifier name) {
+    bool answer;
+    if (keptAnswer(npobj, name, &MemberAnswers::method, &answer)) return answer;
     return run(npobj, [name](NPJavascriptObject& self, JSAPI& api, NpapiBrowserHost& host) {
-      if (const MemberAnswers* kept = keptAnswers(self, api, name)) return kept->method;
       return answersFor(self, api, host, name).method;
     });
   }
@@ -288,7 +350,7 @@ struct NPJavascriptObject::Callbacks {
     return run(npobj, [=](NPJavascriptObject&, JSAPI& api, NpapiBrowserHost& host) {
       // A copy, since the method may run script that asks about other names.
       std::string method = name ? host.IdentifierText(name) : std::string();
-      host.getNPVariant(result, api.Invoke(method, toList(host, args, count)));
+      host.getNPVariant(result, api.Invoke(method, ArgumentList(host, args, count).list()));
       return true;
     });
   }
@@ -302,21 +364,17 @@ struct NPJavascriptObject::Callbacks {
                         NPVariant* result) {
     if (result) NPVariantSetVoid(result);
     return run(npobj, [=](NPJavascriptObject&, JSAPI& api, NpapiBrowserHost& host) {
-      host.getNPVariant(result, api.Construct(toList(host, args, count)));
+      host.getNPVariant(result, api.Construct(ArgumentList(host, args, count).list()));
       return true;
     });
   }
 
-  static VariantList toList(NpapiBrowserHost& host, const NPVariant* args, uint32_t count) {
-    VariantList list;
-    list.reserve(count);
-    for (uint32_t i = 0; i < count; ++i) list.push_back(host.getVariant(&args[i]));
-    return list;
-  }
 
   static bool hasProperty(NPObject* npobj, NPIdentifier name) {
+    bool answer;
+    if (keptAnswer(npobj, name, &MemberAnswers::property, &answer)) return answer;
     return run(npobj, [name](NPJavascriptObject& self, JSAPI& api, NpapiBrowserHost& host) {
-      if (const MemberAnswers* kept = keptAnswers(self, api, name)) return kept->property;
+      if (const MemberAnswers* kept = keptAnswers(self, name)) return kept->property;
       if (!host.IdentifierIsString(name)) return api.HasProperty(host.IntFromIdentifier(name));
       return answersFor(self, api, host, name).property;
     });
@@ -325,14 +383,41 @@ struct NPJavascriptObject::Callbacks {
   static bool getProperty(NPObject* npobj, NPIdentifier name, NPVariant* result) {
     if (result) NPVariantSetVoid(result);
     return run(npobj, [=](NPJavascriptObject& self, JSAPI& api, NpapiBrowserHost& host) {
-      host.getNPVariant(result, readProperty(self, api, host, name));
+      if (NPObject* wrapper = keptFunctionWrapper(self, name)) {
+        NPVariantSetObject(result, host.RetainObject(wrapper));
+        return true;
+      }
+      variant value = readProperty(self, api, host, name);
+      host.getNPVariant(result, value);
+      keepFunctionWrapper(self, name, value, *result);
       return true;
     });
   }
 
+  // The browser object last handed out for the method object of a name,
+  // while it lives: the one the host's wrapper cache would give again.
+  static NPObject* keptFunctionWrapper(NPJavascriptObject& self, NPIdentifier name) {
+    const MemberAnswers* kept = keptAnswers(self, name);
+    if (!kept || !kept->function) return NULL;
+    boost::shared_ptr<SharedRef> wrapper = kept->functionWrapper.lock();
+    return wrapper ? wrapper->getPtr() : NULL;
+  }
+
+  static void keepFunctionWrapper(NPJavascriptObject& self, NPIdentifier name,
+                                  const variant& value, const NPVariant& written) {
+    AnswerMap::iterator kept = self.m_answers.find(name);
+    if (kept == self.m_answers.end() || !kept->second.function ||
+        !(kept->second.key == currentKey(self)) || !value.is_of_type<JSAPIPtr>() ||
+        value.cast<JSAPIPtr>() != kept->second.function || !NPVariantIsObject(written) ||
+        !IsWrapper(NPVariantToObject(written))) {
+      return;
+    }
+    kept->second.functionWrapper = fromNPObject(NPVariantToObject(written))->getWeakReference();
+  }
+
   static variant readProperty(NPJavascriptObject& self, JSAPI& api, NpapiBrowserHost& host,
                               NPIdentifier name) {
-    const MemberAnswers* answers = keptAnswers(self, api, name);
+    const MemberAnswers* answers = keptAnswers(self, name);
     MemberAnswers found;
     if (!answers) {
       if (!host.IdentifierIsString(name)) return api.GetProperty(host.IntFromIdentifier(name));
@@ -347,7 +432,7 @@ struct NPJavascriptObject::Callbacks {
     if (!methodObject) return api.GetProperty(text);
     JSAPIPtr function = api.GetMethodObject(text);
     AnswerMap::iterator kept = self.m_answers.find(name);
-    if (kept != self.m_answers.end() && kept->second.key == api.memberAnswersKey()) {
+    if (kept != self.m_answers.end() && kept->second.key == currentKey(self)) {
       kept->second.function = function;
     }
     return variant(function);
@@ -356,7 +441,7 @@ struct NPJavascriptObject::Callbacks {
   static bool setProperty(NPObject* npobj, NPIdentifier name, const NPVariant* value) {
     return run(npobj, [=](NPJavascriptObject& self, JSAPI& api, NpapiBrowserHost& host) {
       variant converted = host.getVariant(value);
-      const MemberAnswers* kept = keptAnswers(self, api, name);
+      const MemberAnswers* kept = keptAnswers(self, name);
       if (!kept && !host.IdentifierIsString(name)) {
         api.SetProperty(host.IntFromIdentifier(name), converted);
         return true;

@@ -88,6 +88,7 @@ class NPJavascriptObject : public detail::NPObjectBase, public NPObject {
     bool methodObject;
     JSAPIPtr builtIn;   // the built-in function object of this name, if any
     JSAPIPtr function;  // the method object, once read
+    boost::weak_ptr<SharedRef> functionWrapper;  // its browser object
   };
   typedef std::unordered_map<NPIdentifier, MemberAnswers> AnswerMap;
 
@@ -101,6 +102,8 @@ class NPJavascriptObject : public detail::NPObjectBase, public NPObject {
   JSAPIPtr m_addEventFunc;
   JSAPIPtr m_removeEventFunc;
   JSAPIPtr m_getLastExceptionFunc;
+  // The target's, when it lets its answers be kept.
+  JSAPI::MemberAnswersStatePtr m_answersState;
   AnswerMap m_answers;
 };
 

@@ -128,7 +128,7 @@ class NpapiBrowserHost : public FB::BrowserHost {
   // Whether m_deferred may hold objects; read without the lock.
   std::atomic<bool> m_deferredWaiting;
   WrapperCache m_cachedNPObject;
-  static const size_t kFirstWrapperSweep = 16;
+  static constexpr size_t kFirstWrapperSweep = 16;
   size_t m_sweepWrappersAt;
 };
 

@@ -89,7 +89,7 @@ NPObject* exportObject(NpapiBrowserHost& host, const JSAPIPtr& api, bool autoRel
 }
 
 void writeJSObject(NpapiBrowserHost& host, NPVariant* dst, const variant& value) {
-  JSObjectPtr object = value.cast<JSObjectPtr>();
+  const JSObjectPtr& object = value.cast<JSObjectPtr>();
   if (!object) return writeObject(dst, NULL);
   if (NPObject* proxied = proxiedObject(host, object)) return writeObject(dst, proxied);
   NpapiBrowserHostPtr self =

@@ -6,6 +6,7 @@
 // Names are UTF-8; each wide-name form converts its name and calls the narrow
 // form, so only the narrow forms carry behaviour.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -75,8 +76,7 @@ class JSAPI : public boost::enable_shared_from_this<JSAPI>, private boost::nonco
   // What the answers of HasMethod, HasMethodObject and HasProperty by name,
   // and the function objects of GetMethodObject, depend on. While it stays
   // the same, so do they, and a caller that asks often (the browser asks
-  // before every call) may keep them. A version of 0 promises nothing: such
-  // an object's answers are never kept.
+  // before every call) may keep them.
   struct MemberAnswersKey {
     uint64_t version;
     SecurityZone zone;
@@ -84,8 +84,26 @@ class JSAPI : public boost::enable_shared_from_this<JSAPI>, private boost::nonco
       return version == other.version && zone == other.zone;
     }
   };
-  // Takes no lock, so that keeping the answers pays.
-  virtual MemberAnswersKey memberAnswersKey() const { return MemberAnswersKey{0, 0}; }
+  // Where an object keeps that key: apart from the object, so that a caller
+  // may hold it beside a weak reference to the object and read the key
+  // without locking either.
+  class MemberAnswersState : private boost::noncopyable {
+   public:
+    explicit MemberAnswersState(SecurityZone zone) : version(1), zone(zone) {}
+    MemberAnswersKey key() const { return MemberAnswersKey{version.load(), zone.load()}; }
+
+    std::atomic<uint64_t> version;
+    std::atomic<SecurityZone> zone;
+  };
+  typedef boost::shared_ptr<const MemberAnswersState> MemberAnswersStatePtr;
+  // Null (the default) promises nothing: such an object's answers are never
+  // kept.
+  virtual MemberAnswersStatePtr memberAnswersState() const { return MemberAnswersStatePtr(); }
+  // The current key; a version of 0 when the object promises nothing.
+  MemberAnswersKey memberAnswersKey() const {
+    MemberAnswersStatePtr state = memberAnswersState();
+    return state ? state->key() : MemberAnswersKey{0, 0};
+  }
 };
 
 // Keeps `zone` as the object's current zone for the life of the scope. The

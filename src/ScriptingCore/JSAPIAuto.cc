@@ -33,7 +33,6 @@ JSAPIAuto::JSAPIAuto(const std::string& description, MethodObjects methodObjects
       m_allowDynamicAttributes(s_allowDynamicAttributes),
       m_allowRemoveProperties(s_allowRemoveProperties),
       m_allowMethodObjects(methodObjects == MethodObjectsOn),
-      m_memberVersion(1),
       m_lastMethod{std::string(), 0, 0, NULL} {
   registerBuiltIns();
 }
@@ -45,7 +44,6 @@ JSAPIAuto::JSAPIAuto(const SecurityZone& zone, const std::string& description,
       m_allowDynamicAttributes(s_allowDynamicAttributes),
       m_allowRemoveProperties(s_allowRemoveProperties),
       m_allowMethodObjects(methodObjects == MethodObjectsOn),
-      m_memberVersion(1),
       m_lastMethod{std::string(), 0, 0, NULL} {
   registerBuiltIns();
 }
@@ -71,10 +69,6 @@ void JSAPIAuto::ensureValid() const {
 bool JSAPIAuto::memberAccessible(const std::string& name) const {
   ZoneMap::const_iterator it = m_zoneMap.find(name);
   return it != m_zoneMap.end() && m_zoneStack.back() >= it->second;
-}
-
-JSAPI::MemberAnswersKey JSAPIAuto::memberAnswersKey() const {
-  return MemberAnswersKey{m_memberVersion.load(), m_currentZone.load()};
 }
 
 void JSAPIAuto::invalidate() {
@@ -321,7 +315,7 @@ variant JSAPIAuto::Invoke(const std::string& name, const VariantList& args) {
 // kept while the members and the zone stay the same.
 const CallMethodFunctor& JSAPIAuto::findMethod(const std::string& name) {
   const SecurityZone zone = m_zoneStack.back();
-  const uint64_t version = m_memberVersion;
+  const uint64_t version = m_memberState->version;
   if (m_lastMethod.functor && m_lastMethod.version == version && m_lastMethod.zone == zone &&
       m_lastMethod.name == name) {
     return *m_lastMethod.functor;

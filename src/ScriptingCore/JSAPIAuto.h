@@ -7,7 +7,6 @@
 // values). Every member operation runs under the object's member lock (the
 // zone lock), checks validity and honours the security zones.
 
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -93,7 +92,7 @@ class JSAPIAuto : public JSAPIImpl {
   // the object invalidated, and with the current zone. A derived class that
   // overrides HasMethod, HasMethodObject or HasProperty with answers of its
   // own that change must call membersChanged() when they do.
-  MemberAnswersKey memberAnswersKey() const override;
+  MemberAnswersStatePtr memberAnswersState() const override { return m_memberState; }
   void invalidate() override;
 
   void DeliverEvent(const std::string& name, const VariantList& args) override;
@@ -115,7 +114,7 @@ class JSAPIAuto : public JSAPIImpl {
   // is at least that entry. The caller holds the member lock.
   bool memberAccessible(const std::string& name) const;
   // Gives memberAnswersKey a new version.
-  void membersChanged() { ++m_memberVersion; }
+  void membersChanged() { ++m_memberState->version; }
   // The call functor of a visible method, else invalid_member. The caller
   // holds the member lock.
   const CallMethodFunctor& findMethod(const std::string& name);
@@ -134,7 +133,6 @@ class JSAPIAuto : public JSAPIImpl {
   bool m_allowDynamicAttributes;
   bool m_allowRemoveProperties;
   bool m_allowMethodObjects;
-  std::atomic<uint64_t> m_memberVersion;
   // The method findMethod found last, with the version and zone it was
   // found under.
   struct FoundMethod {

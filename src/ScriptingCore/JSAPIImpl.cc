@@ -1,5 +1,7 @@
 #include "ScriptingCore/JSAPIImpl.h"
 
+#include <boost/make_shared.hpp>
+
 #include "ScriptingCore/JSObject.h"
 #include "ScriptingCore/utf8_tools.h"
 
@@ -7,7 +9,8 @@ namespace FB {
 
 typedef boost::recursive_mutex::scoped_lock ScopedLock;
 
-JSAPIImpl::JSAPIImpl(const SecurityZone& zone) : m_currentZone(zone), m_valid(true) {
+JSAPIImpl::JSAPIImpl(const SecurityZone& zone)
+    : m_memberState(boost::make_shared<MemberAnswersState>(zone)), m_valid(true) {
   m_zoneStack.push_back(zone);
   registerEvent("onload");
 }
@@ -19,19 +22,19 @@ void JSAPIImpl::invalidate() { m_valid = false; }
 void JSAPIImpl::pushZone(const SecurityZone& zone) {
   m_zoneMutex.lock();
   m_zoneStack.push_back(zone);
-  m_currentZone = zone;
+  m_memberState->zone = zone;
 }
 
 void JSAPIImpl::popZone() {
   m_zoneStack.pop_back();
-  if (!m_zoneStack.empty()) m_currentZone = m_zoneStack.back();
+  if (!m_zoneStack.empty()) m_memberState->zone = m_zoneStack.back();
   m_zoneMutex.unlock();
 }
 
 void JSAPIImpl::setDefaultZone(const SecurityZone& zone) {
   ScopedLock lock(m_zoneMutex);
   m_zoneStack.front() = zone;
-  m_currentZone = m_zoneStack.back();
+  m_memberState->zone = m_zoneStack.back();
 }
 
 SecurityZone JSAPIImpl::getDefaultZone() const {

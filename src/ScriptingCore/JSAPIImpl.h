@@ -73,8 +73,9 @@ class JSAPIImpl : public JSAPI {
   // Guards the zone stack; JSAPIAuto guards its member tables with it too.
   mutable boost::recursive_mutex m_zoneMutex;
   std::deque<SecurityZone> m_zoneStack;
-  // The top of the zone stack, for readers that take no lock.
-  std::atomic<SecurityZone> m_currentZone;
+  // Holds the top of the zone stack, for readers that take no lock, and
+  // the version of the members that JSAPIAuto keeps.
+  boost::shared_ptr<MemberAnswersState> m_memberState;
   std::atomic<bool> m_valid;
 
  private:

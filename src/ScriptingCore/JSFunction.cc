@@ -35,7 +35,7 @@ variant JSFunction::Invoke(const std::string& name, const VariantList& args) {
 variant JSFunction::exec(const VariantList& args) {
   JSAPIPtr owner = m_owner.lock();
   if (!owner) throw script_error("Invalid JSAPI object");
-  ZoneScope zone(owner, m_currentZone.load());
+  ZoneScope zone(owner.get(), m_memberState->zone.load());
   return owner->Invoke(m_methodName, args);
 }
 
