@@ -21,21 +21,26 @@ namespace FB {
 
 class JSAPIAuto : public JSAPIImpl {
  public:
-  // How page scripts reach the methods of a class, chosen once per class by
-  // what its constructor passes here.
+  // How page scripts reach the methods of a class: a choice of the class,
+  // passed here by its constructor. Give every object of one C++ class the
+  // same choice: each class is exported under a class record of its own,
+  // and an engine such as WebKit remembers per record, for good, whether a
+  // name is a method or a property.
   //
   // On (the default, and the installer plug-in's choice): a method read as a
   // value is a function object (GetMethodObject) that the page may keep,
-  // pass around and call detached, with call and apply. The price is speed:
-  // a browser engine then reads every `p.m(x)` as a property, wraps the
-  // function object it gets in a new script wrapper and calls that, which
-  // costs about twice as much as a plain call.
+  // pass around and call detached (`var f = p.m; f(x)`), also with call and
+  // apply. The price is speed: the engine reads every `p.m(x)` as a
+  // property, wraps the function object it gets in a new script object and
+  // calls that; in QtWebKit a call costs about half again to twice as much
+  // as with methods off.
   //
-  // Off: the browser sees methods as methods and calls them straight away
-  // (has property, has method, invoke), as it calls a bare plug-in. Reading
-  // a method as a value no longer gives a callable function object: the
-  // member is not a property then, and `var f = p.m; f(x)` fails in the
-  // page. Everything else (texts, zones, invalidation, attributes) stays.
+  // Off: the engine sees methods as methods and calls them straight away
+  // (has property, has method, invoke), nearly as fast as a bare plug-in's.
+  // A method read as a value is then the engine's own wrapper, which works
+  // only on the plug-in object (`p.m(x)`, `p.m.call(p, x)`): kept and called
+  // detached it raises a TypeError in the page. Everything else (members,
+  // texts, zones, invalidation, attributes) stays as it is.
   enum MethodObjects { MethodObjectsOff, MethodObjectsOn };
 
   explicit JSAPIAuto(const std::string& description = "<JSAPI-Auto Javascript Object>",
