@@ -37,14 +37,14 @@ bool isBuiltIn(const std::string& name) {
 // (the page calls back in) takes a list of its own.
 class ArgumentList : private boost::noncopyable {
  public:
-  ArgumentList(NpapiBrowserHost& host, const NPVariant* args, uint32_t count) {
+  ArgumentList(const NpapiBrowserHostPtr& host, const NPVariant* args, uint32_t count) {
     std::vector<VariantList>& spare = spareLists();
     if (!spare.empty()) {
       m_list.swap(spare.back());
       spare.pop_back();
     }
     m_list.reserve(count);
-    for (uint32_t i = 0; i < count; ++i) m_list.push_back(host.getVariant(&args[i]));
+    for (uint32_t i = 0; i < count; ++i) m_list.push_back(host->getVariant(&args[i], host));
   }
   ~ArgumentList() {
     m_list.clear();
@@ -192,6 +192,13 @@ NpapiBrowserHostPtr NPJavascriptObject::LockHost() {
 
 variant NPJavascriptObject::lastScriptException() { return g_lastScriptException; }
 
+NPJavascriptObject::MemberAnswers* NPJavascriptObject::findAnswers(NPIdentifier name) {
+  for (AnswerMap::value_type& entry : m_answers) {
+    if (entry.first == name) return &entry.second;
+  }
+  return NULL;
+}
+
 // --- The class's callbacks ---
 
 struct NPJavascriptObject::Callbacks {
@@ -209,7 +216,7 @@ struct NPJavascriptObject::Callbacks {
       if (!api) return false;
       NpapiBrowserHostPtr host = self->m_host.lock();
       if (!host) return false;
-      return body(*self, *api, *host);
+      return body(*self, *api, host);
     } catch (const script_error& e) {
       return report(self, e.what());
     } catch (const std::bad_cast&) {
@@ -266,10 +273,8 @@ struct NPJavascriptObject::Callbacks {
   // The kept answers for a name, or null when there are none (the target
   // promises nothing, or they are out of date).
   static const MemberAnswers* keptAnswers(NPJavascriptObject& self, NPIdentifier name) {
-    if (self.m_answers.empty()) return NULL;
-    AnswerMap::const_iterator kept = self.m_answers.find(name);
-    if (kept == self.m_answers.end() || !(kept->second.key == currentKey(self))) return NULL;
-    return &kept->second;
+    const MemberAnswers* kept = self.findAnswers(name);
+    return kept && kept->key == currentKey(self) ? kept : NULL;
   }
 
   static JSAPI::MemberAnswersKey currentKey(const NPJavascriptObject& self) {
@@ -282,6 +287,7 @@ struct NPJavascriptObject::Callbacks {
                                   NPIdentifier name) {
     MemberAnswers answers;
     answers.key = currentKey(self);
+    answers.text = NULL;
     // A copy: the questions may run script that asks about other names.
     const std::string text = host.IdentifierText(name);
     answers.methodObject = api.HasMethodObject(text);
@@ -292,8 +298,13 @@ struct NPJavascriptObject::Callbacks {
     // (those of the empty name) must not stand for that.
     if (answers.key.version == 0 || !host.IdentifierIsString(name)) return answers;
     // A page that reads ever new names must not make this grow for good.
-    if (self.m_answers.size() >= kMaxKeptAnswers) self.m_answers.clear();
-    self.m_answers[name] = answers;
+    answers.text = host.KeptIdentifierText(name);
+    if (MemberAnswers* old = self.findAnswers(name)) {
+      *old = answers;
+    } else {
+      if (self.m_answers.size() >= kMaxKeptAnswers) self.m_answers.clear();
+      self.m_answers.emplace_back(name, answers);
+    }
     return answers;
   }
 
@@ -326,8 +337,8 @@ struct NPJavascriptObject::Callbacks {
   static bool hasMethod(NPObject* npobj, NPIdentifier name) {
     bool answer;
     if (keptAnswer(npobj, name, &MemberAnswers::method, &answer)) return answer;
-    return run(npobj, [name](NPJavascriptObject& self, JSAPI& api, NpapiBrowserHost& host) {
-      return answersFor(self, api, host, name).method;
+    return run(npobj, [name](NPJavascriptObject& self, JSAPI& api, const NpapiBrowserHostPtr& host) {
+      return answersFor(self, api, *host, name).method;
     });
   }
 
@@ -347,12 +358,25 @@ struct NPJavascriptObject::Callbacks {
   static bool invoke(NPObject* npobj, NPIdentifier name, const NPVariant* args, uint32_t count,
                      NPVariant* result) {
     if (result) NPVariantSetVoid(result);
-    return run(npobj, [=](NPJavascriptObject&, JSAPI& api, NpapiBrowserHost& host) {
-      // A copy, since the method may run script that asks about other names.
-      std::string method = name ? host.IdentifierText(name) : std::string();
-      host.getNPVariant(result, api.Invoke(method, ArgumentList(host, args, count).list()));
+    return run(npobj, [=](NPJavascriptObject& self, JSAPI& api, const NpapiBrowserHostPtr& host) {
+      // A kept text stays; any other is copied, since the method may run
+      // script that asks about other names.
+      const std::string* kept = keptText(self, *host, name);
+      std::string copy;
+      if (!kept && name) copy = host->IdentifierText(name);
+      const std::string& method = kept ? *kept : copy;
+      host->getNPVariant(result, api.Invoke(method, ArgumentList(host, args, count).list()));
       return true;
     });
+  }
+
+  // The module's text of a name, found through the name's answers when
+  // there are any; null for the default call and for texts not kept.
+  static const std::string* keptText(NPJavascriptObject& self, NpapiBrowserHost& host,
+                                     NPIdentifier name) {
+    if (!name) return NULL;
+    const MemberAnswers* kept = self.findAnswers(name);
+    return kept && kept->text ? kept->text : host.KeptIdentifierText(name);
   }
 
   static bool invokeDefault(NPObject* npobj, const NPVariant* args, uint32_t count,
@@ -363,8 +387,8 @@ struct NPJavascriptObject::Callbacks {
   static bool construct(NPObject* npobj, const NPVariant* args, uint32_t count,
                         NPVariant* result) {
     if (result) NPVariantSetVoid(result);
-    return run(npobj, [=](NPJavascriptObject&, JSAPI& api, NpapiBrowserHost& host) {
-      host.getNPVariant(result, api.Construct(ArgumentList(host, args, count).list()));
+    return run(npobj, [=](NPJavascriptObject&, JSAPI& api, const NpapiBrowserHostPtr& host) {
+      host->getNPVariant(result, api.Construct(ArgumentList(host, args, count).list()));
       return true;
     });
   }
@@ -373,22 +397,22 @@ struct NPJavascriptObject::Callbacks {
   static bool hasProperty(NPObject* npobj, NPIdentifier name) {
     bool answer;
     if (keptAnswer(npobj, name, &MemberAnswers::property, &answer)) return answer;
-    return run(npobj, [name](NPJavascriptObject& self, JSAPI& api, NpapiBrowserHost& host) {
+    return run(npobj, [name](NPJavascriptObject& self, JSAPI& api, const NpapiBrowserHostPtr& host) {
       if (const MemberAnswers* kept = keptAnswers(self, name)) return kept->property;
-      if (!host.IdentifierIsString(name)) return api.HasProperty(host.IntFromIdentifier(name));
-      return answersFor(self, api, host, name).property;
+      if (!host->IdentifierIsString(name)) return api.HasProperty(host->IntFromIdentifier(name));
+      return answersFor(self, api, *host, name).property;
     });
   }
 
   static bool getProperty(NPObject* npobj, NPIdentifier name, NPVariant* result) {
     if (result) NPVariantSetVoid(result);
-    return run(npobj, [=](NPJavascriptObject& self, JSAPI& api, NpapiBrowserHost& host) {
+    return run(npobj, [=](NPJavascriptObject& self, JSAPI& api, const NpapiBrowserHostPtr& host) {
       if (NPObject* wrapper = keptFunctionWrapper(self, name)) {
-        NPVariantSetObject(result, host.RetainObject(wrapper));
+        NPVariantSetObject(result, host->RetainObject(wrapper));
         return true;
       }
-      variant value = readProperty(self, api, host, name);
-      host.getNPVariant(result, value);
+      variant value = readProperty(self, api, *host, name);
+      host->getNPVariant(result, value);
       keepFunctionWrapper(self, name, value, *result);
       return true;
     });
@@ -405,14 +429,13 @@ struct NPJavascriptObject::Callbacks {
 
   static void keepFunctionWrapper(NPJavascriptObject& self, NPIdentifier name,
                                   const variant& value, const NPVariant& written) {
-    AnswerMap::iterator kept = self.m_answers.find(name);
-    if (kept == self.m_answers.end() || !kept->second.function ||
-        !(kept->second.key == currentKey(self)) || !value.is_of_type<JSAPIPtr>() ||
-        value.cast<JSAPIPtr>() != kept->second.function || !NPVariantIsObject(written) ||
-        !IsWrapper(NPVariantToObject(written))) {
+    MemberAnswers* kept = self.findAnswers(name);
+    if (!kept || !kept->function || !(kept->key == currentKey(self)) ||
+        !value.is_of_type<JSAPIPtr>() || value.cast<JSAPIPtr>() != kept->function ||
+        !NPVariantIsObject(written) || !IsWrapper(NPVariantToObject(written))) {
       return;
     }
-    kept->second.functionWrapper = fromNPObject(NPVariantToObject(written))->getWeakReference();
+    kept->functionWrapper = fromNPObject(NPVariantToObject(written))->getWeakReference();
   }
 
   static variant readProperty(NPJavascriptObject& self, JSAPI& api, NpapiBrowserHost& host,
@@ -431,35 +454,33 @@ struct NPJavascriptObject::Callbacks {
     const std::string text = host.IdentifierText(name);
     if (!methodObject) return api.GetProperty(text);
     JSAPIPtr function = api.GetMethodObject(text);
-    AnswerMap::iterator kept = self.m_answers.find(name);
-    if (kept != self.m_answers.end() && kept->second.key == currentKey(self)) {
-      kept->second.function = function;
-    }
+    MemberAnswers* kept = self.findAnswers(name);
+    if (kept && kept->key == currentKey(self)) kept->function = function;
     return variant(function);
   }
 
   static bool setProperty(NPObject* npobj, NPIdentifier name, const NPVariant* value) {
-    return run(npobj, [=](NPJavascriptObject& self, JSAPI& api, NpapiBrowserHost& host) {
-      variant converted = host.getVariant(value);
+    return run(npobj, [=](NPJavascriptObject& self, JSAPI& api, const NpapiBrowserHostPtr& host) {
+      variant converted = host->getVariant(value);
       const MemberAnswers* kept = keptAnswers(self, name);
-      if (!kept && !host.IdentifierIsString(name)) {
-        api.SetProperty(host.IntFromIdentifier(name), converted);
+      if (!kept && !host->IdentifierIsString(name)) {
+        api.SetProperty(host->IntFromIdentifier(name), converted);
         return true;
       }
-      if (kept ? kept->methodObject : answersFor(self, api, host, name).methodObject) {
+      if (kept ? kept->methodObject : answersFor(self, api, *host, name).methodObject) {
         throw script_error("This property cannot be changed");
       }
-      api.SetProperty(std::string(host.IdentifierText(name)), converted);
+      api.SetProperty(std::string(host->IdentifierText(name)), converted);
       return true;
     });
   }
 
   static bool removeProperty(NPObject* npobj, NPIdentifier name) {
-    return run(npobj, [=](NPJavascriptObject&, JSAPI& api, NpapiBrowserHost& host) {
-      if (host.IdentifierIsString(name)) {
-        api.RemoveProperty(host.StringFromIdentifier(name));
+    return run(npobj, [=](NPJavascriptObject&, JSAPI& api, const NpapiBrowserHostPtr& host) {
+      if (host->IdentifierIsString(name)) {
+        api.RemoveProperty(host->StringFromIdentifier(name));
       } else {
-        api.RemoveProperty(host.IntFromIdentifier(name));
+        api.RemoveProperty(host->IntFromIdentifier(name));
       }
       return true;
     });
@@ -468,17 +489,17 @@ struct NPJavascriptObject::Callbacks {
   static bool enumerate(NPObject* npobj, NPIdentifier** value, uint32_t* count) {
     if (value) *value = NULL;
     if (count) *count = 0;
-    return run(npobj, [=](NPJavascriptObject&, JSAPI& api, NpapiBrowserHost& host) {
+    return run(npobj, [=](NPJavascriptObject&, JSAPI& api, const NpapiBrowserHostPtr& host) {
       std::vector<std::string> names;
       api.getMemberNames(names);
       names.push_back(kAddEventListener);
       names.push_back(kRemoveEventListener);
       names.push_back(kGetLastException);
       NPIdentifier* ids =
-          static_cast<NPIdentifier*>(host.MemAlloc(static_cast<uint32_t>(names.size() *
+          static_cast<NPIdentifier*>(host->MemAlloc(static_cast<uint32_t>(names.size() *
                                                                           sizeof(NPIdentifier))));
       if (!ids) return false;
-      for (size_t i = 0; i < names.size(); ++i) ids[i] = host.GetStringIdentifier(names[i]);
+      for (size_t i = 0; i < names.size(); ++i) ids[i] = host->GetStringIdentifier(names[i]);
       *value = ids;
       *count = static_cast<uint32_t>(names.size());
       return true;

@@ -13,7 +13,8 @@
 // "addEventListener", "removeEventListener" and "getLastException".
 
 #include <string>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <boost/shared_ptr.hpp>
 
@@ -87,10 +88,14 @@ class NPJavascriptObject : public detail::NPObjectBase, public NPObject {
     bool property;
     bool methodObject;
     JSAPIPtr builtIn;   // the built-in function object of this name, if any
-    JSAPIPtr function;  // the method object, once read
+    const std::string* text;  // the name, as the module keeps it (or null)
+    JSAPIPtr function;        // the method object, once read
     boost::weak_ptr<SharedRef> functionWrapper;  // its browser object
   };
-  typedef std::unordered_map<NPIdentifier, MemberAnswers> AnswerMap;
+  // A few names per object, searched in a row: cheaper than hashing, which
+  // divides, for the handful of names a page uses.
+  typedef std::vector<std::pair<NPIdentifier, MemberAnswers> > AnswerMap;
+  MemberAnswers* findAnswers(NPIdentifier name);
 
   NPJavascriptObject();
 

@@ -173,6 +173,10 @@ const std::string& NpapiBrowserHost::IdentifierText(NPIdentifier identifier) con
   return m_module->IdentifierText(identifier);
 }
 
+const std::string* NpapiBrowserHost::KeptIdentifierText(NPIdentifier identifier) const {
+  return m_module->KeptIdentifierText(identifier);
+}
+
 int32_t NpapiBrowserHost::IntFromIdentifier(NPIdentifier identifier) const {
   return m_module->IntFromIdentifier(identifier);
 }

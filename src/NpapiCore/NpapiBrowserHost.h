@@ -55,6 +55,9 @@ class NpapiBrowserHost : public FB::BrowserHost {
   // The one conversion between browser values and variants, both ways.
   // Main thread only.
   variant getVariant(const NPVariant* value);
+  // The same for a caller that holds this host already (`self`), which
+  // spares taking another reference for each page object.
+  variant getVariant(const NPVariant* value, const NpapiBrowserHostPtr& self);
   void getNPVariant(NPVariant* dst, const variant& value);
 
   // The exported object for `api`: the cached one (retained once more) while
@@ -74,6 +77,7 @@ class NpapiBrowserHost : public FB::BrowserHost {
   // The same, kept by the module (NpapiPluginModule::IdentifierText); main
   // thread only.
   const std::string& IdentifierText(NPIdentifier identifier) const;
+  const std::string* KeptIdentifierText(NPIdentifier identifier) const;
   int32_t IntFromIdentifier(NPIdentifier identifier) const;
   void ReleaseVariantValue(NPVariant* value) const;
   NPObject* RetainObject(NPObject* object) const;

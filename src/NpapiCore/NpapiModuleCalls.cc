@@ -95,9 +95,7 @@ std::string NpapiPluginModule::StringFromIdentifier(NPIdentifier identifier) con
 // alive in browsers that let the ones nobody asked for go, so it cannot come
 // back later naming another text.
 const std::string& NpapiPluginModule::IdentifierText(NPIdentifier identifier) const {
-  std::unordered_map<NPIdentifier, std::string>::const_iterator known =
-      m_identifierTexts.find(identifier);
-  if (known != m_identifierTexts.end()) return known->second;
+  if (const std::string* kept = KeptIdentifierText(identifier)) return *kept;
   std::string text = StringFromIdentifier(identifier);
   if (!IdentifierIsString(identifier) || GetStringIdentifier(text.c_str()) != identifier) {
     m_unkeptText.swap(text);

@@ -73,6 +73,13 @@ class NpapiPluginModule : private boost::noncopyable {
   // the module lives, except for an identifier the browser would not hand
   // back for its own text (none does): then only until the next call.
   const std::string& IdentifierText(NPIdentifier identifier) const;
+  // The kept text of an identifier, or null when it has none (yet); valid
+  // while the module lives. Main thread only.
+  const std::string* KeptIdentifierText(NPIdentifier identifier) const {
+    std::unordered_map<NPIdentifier, std::string>::const_iterator kept =
+        m_identifierTexts.find(identifier);
+    return kept == m_identifierTexts.end() ? nullptr : &kept->second;
+  }
   int32_t IntFromIdentifier(NPIdentifier identifier) const;
   void ReleaseVariantValue(NPVariant* variant) const;
   NPObject* RetainObject(NPObject* npobj) const;

@@ -30,6 +30,16 @@ void writeDouble(NpapiBrowserHost&, NPVariant* dst, const variant& value) {
   NPVariantSetDouble(dst, value.convert_cast<double>());
 }
 
+// The held type itself needs no conversion; numbers are the commonest
+// results, since every page number arrives as a double.
+void writeHeldInt(NpapiBrowserHost&, NPVariant* dst, const variant& value) {
+  NPVariantSetInt32(dst, value.cast<int>());
+}
+
+void writeHeldDouble(NpapiBrowserHost&, NPVariant* dst, const variant& value) {
+  NPVariantSetDouble(dst, value.cast<double>());
+}
+
 void writeText(NpapiBrowserHost& host, NPVariant* dst, const std::string& text) {
   char* copy = static_cast<char*>(host.MemAlloc(static_cast<uint32_t>(text.size() + 1)));
   if (!copy) {
@@ -114,8 +124,8 @@ bool holds(const std::type_info& held) {
 
 Writer writerFor(const std::type_info& held) {
   if (holds<variant_detail::empty>(held)) return &writeVoid;
-  if (holds<int>(held)) return &writeInt;
-  if (holds<double>(held)) return &writeDouble;
+  if (holds<double>(held)) return &writeHeldDouble;
+  if (holds<int>(held)) return &writeHeldInt;
   if (holds<std::string>(held)) return &writeString;
   if (holds<bool>(held)) return &writeBool;
   if (holds<JSObjectPtr>(held)) return &writeJSObject;
@@ -141,6 +151,11 @@ Writer writerFor(const std::type_info& held) {
 }  // namespace
 
 variant NpapiBrowserHost::getVariant(const NPVariant* value) {
+  if (value->type == NPVariantType_Object) return getVariant(value, self());
+  return getVariant(value, NpapiBrowserHostPtr());
+}
+
+variant NpapiBrowserHost::getVariant(const NPVariant* value, const NpapiBrowserHostPtr& self) {
   switch (value->type) {
     case NPVariantType_Null:
       return variant(variant_detail::null());
@@ -153,8 +168,13 @@ variant NpapiBrowserHost::getVariant(const NPVariant* value) {
     case NPVariantType_String:
       return variant(std::string(value->value.stringValue.UTF8Characters,
                                  value->value.stringValue.UTF8Length));
-    case NPVariantType_Object:
-      return variant(JSObjectPtr(boost::make_shared<NPObjectAPI>(value->value.objectValue, self())));
+    case NPVariantType_Object: {
+      // Moved in: each copy of a shared reference is an atomic operation.
+      variant object;
+      object.assign_moved(
+          JSObjectPtr(boost::make_shared<NPObjectAPI>(value->value.objectValue, self)));
+      return object;
+    }
     case NPVariantType_Void:
     default:
       return variant();

@@ -16,7 +16,10 @@ namespace FB {
 
 class JSObject : public JSAPI {
  public:
-  explicit JSObject(const BrowserHostPtr& host) : m_host(host) {}
+  // Any kind of host: the weak reference is made straight from it, without
+  // a shared reference to the base class in between.
+  template <class Host>
+  explicit JSObject(const boost::shared_ptr<Host>& host) : m_host(host) {}
   ~JSObject() override {}
 
   // Identity of the page object, so the same listener is recognised twice.

@@ -117,6 +117,19 @@ class variant {
     return *this;
   }
 
+  // Stores a temporary by moving it in rather than copying it (a copy of a
+  // shared pointer is an atomic operation); T is a type stored as itself.
+  template <class T>
+  variant& assign_moved(T&& value) {
+    typedef typename std::decay<T>::type Stored;
+    static_assert(!std::is_lvalue_reference<T>::value, "give a temporary");
+    static_assert(std::is_same<typename variant_detail::stored_type<Stored>::type, Stored>::value,
+                  "only types stored as themselves can be moved in");
+    storage_ = std::move(value);
+    less_than_ = &variant_detail::less_than<Stored>;
+    return *this;
+  }
+
   void reset() { assign(variant_detail::empty()); }
 
   const std::type_info& get_type() const { return storage_.type(); }
