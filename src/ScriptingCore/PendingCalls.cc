@@ -56,9 +56,9 @@ void* PendingCalls::add(Function func, void* data) {
   return reinterpret_cast<void*>(seq);
 }
 
-void PendingCalls::remove(void* ticket) {
+bool PendingCalls::remove(void* ticket) {
   Call unused;
-  take(seqOf(ticket), &unused);
+  return take(seqOf(ticket), &unused);
 }
 
 void PendingCalls::trampoline(void* ticket) {
