@@ -33,6 +33,12 @@ class OsServices {
 // "/Library/Internet Plug-Ins" on macOS, "/.mozilla/plugins" on Linux.
 extern const char kPlugInsSubfolder[];
 
+// Whether a raw status of runPackageInstaller means the package was installed:
+// on Linux only a normal exit with status 0 (zvk-installer killed by SIGTERM,
+// raw 15, failed); on macOS exit status 0 or the raw 15 that the vendor's
+// older packages end with.
+bool isPackageInstalled(int rawStatus);
+
 // The services in force: the platform's own unless a test replaced them.
 OsServices& osServices();
 // Replaces the services for the whole process; null restores the platform's own.
