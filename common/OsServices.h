@@ -25,7 +25,7 @@ class OsServices {
   virtual bool readFirstOutputLine(const std::string& command, size_t max_chars,
                                    std::string* line) = 0;
   // Installs a package file into a target folder with the platform's package
-  // installer and waits for it. The raw status value; 0 means installed.
+  // installer and waits for it. The raw status value, judged by isPackageInstalled.
   virtual int runPackageInstaller(const std::string& package, const std::string& target) = 0;
 };
 

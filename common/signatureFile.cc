@@ -17,20 +17,20 @@ bool startsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-// The lines of `text` without their ends; false unless every line, the last
-// one too, ends with "\n" or "\r\n" and no other carriage return is in it.
-bool splitLines(const std::string& text, std::vector<std::string>* lines) {
+// The lines of `text` without their ends, or why it has none: every line,
+// the last one too, ends with "\n" or "\r\n", and holds no other "\r".
+std::string splitLines(const std::string& text, std::vector<std::string>* lines) {
   size_t start = 0;
   while (start < text.size()) {
     const size_t end = text.find('\n', start);
-    if (end == std::string::npos) return false;
+    if (end == std::string::npos) return "the last line does not end with a line end";
     std::string line = text.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.find('\r') != std::string::npos) return false;
+    if (line.find('\r') != std::string::npos) return "a line holds a carriage return";
     lines->push_back(line);
     start = end + 1;
   }
-  return true;
+  return "";
 }
 
 }  // namespace
@@ -42,10 +42,8 @@ boost::optional<SignatureFile> SignatureFile::parse(const std::string& text,
     *malformation = "the signature file is empty";
     return boost::none;
   }
-  if (!splitLines(text, &lines)) {
-    *malformation = "a line does not end with a line end";
-    return boost::none;
-  }
+  *malformation = splitLines(text, &lines);
+  if (!malformation->empty()) return boost::none;
   if (lines.size() != kLineCount) {
     *malformation = "the signature file has " + std::to_string(lines.size()) +
                     " lines instead of 4";

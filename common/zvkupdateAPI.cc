@@ -189,7 +189,14 @@ void zvkupdateAPI::fetchSignature(const Package& package) {
     boost::mutex::scoped_lock lock(m_mutex);
     host = m_host;
   }
-  const FB::URI uri = signatureUri(FB::parseUri(package.url));
+  // The request URL is the newest request's; one that the URL rule refused
+  // may have replaced the URL of the download that just ended.
+  const FB::URI packageUri = FB::parseUri(package.url);
+  if (!packageUrlRefusal(package.url, packageUri, true).empty()) {
+    refuseSignature(kErrorDownloadFailed, "the request URL is not an http or https URL");
+    return;
+  }
+  const FB::URI uri = signatureUri(packageUri);
   LOG(LS_INFO) << "Fetching the package signature " << FB::uriText(uri, true);
   boost::weak_ptr<zvkupdateAPI> self(shared_from_this());
   FB::SimpleStreamHelper::AsyncGet(

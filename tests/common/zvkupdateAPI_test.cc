@@ -621,6 +621,21 @@ TEST_F(SignedUpdaterTest, SignedModeStillFetchesOnlyHttpPackages) {
   EXPECT_EQ(2, logLines("Package URL refused: only http and https packages are fetched"));
 }
 
+TEST_F(SignedUpdaterTest, RequestRefusedWhileADownloadRunsLeadsToNoOtherFetch) {
+  // The newest request's URL is the updater's, as for the stored file name;
+  // a refused one must not become the signature's source.
+  host->serve(packageUrl(), package);
+  updater->updatePlugin(packageUrl(), success, failure, progress);
+  updater->updatePlugin("ftp://cdn.example.net/zvkplugin_3.1.4.1.tgz", success, failure,
+                        progress);
+  host->runStreams();
+  host->runMainThreadCalls();
+  EXPECT_EQ((Numbers{15, 15}), failure->numbers());
+  EXPECT_EQ(std::vector<std::string>{packageUrl()}, host->requested);
+  EXPECT_EQ(1, logLines("Package signature refused: the request URL is not an http or https URL"));
+  EXPECT_EQ(0, standIn().calls);
+}
+
 TEST_F(SignedUpdaterTest, KeyRingThatDoesNotDecodeRefusesEveryPackage) {
   makeUpdater(PackageKeyRing({"RWQ-damaged"}));
   const Outcome outcome = update(packageUrl(), package, signature);
