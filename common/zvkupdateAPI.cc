@@ -227,8 +227,9 @@ void zvkupdateAPI::endSignatureDownload(const Package& package, bool success,
 bool zvkupdateAPI::isSignatureTrusted(const Package& package,
                                       const boost::shared_array<uint8_t>& data, size_t size) {
   const std::string signatureFile(reinterpret_cast<const char*>(data.get()), data ? size : 0);
-  const SignatureVerdict verdict = m_verifier.check(package.data.get(), package.size,
-                                                    signatureFile, lastPathSegment(package.url));
+  const SignatureVerdict verdict =
+      m_verifier.check(package.data.get(), package.data ? package.size : 0, signatureFile,
+                       lastPathSegment(package.url));
   if (!verdict.trusted) {
     refuseSignature(kErrorInstallFailed, verdict.refusal);
     return false;
