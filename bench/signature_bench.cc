@@ -6,6 +6,7 @@
 #include <sodium.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
