@@ -14,8 +14,8 @@
 #   small_filesystem    the downloads folder is a 1 MiB file system (root
 #                       only; skipped, exit 77, where mounting fails)
 #   installer_killed    a stand-in zvk-installer that dies of SIGKILL
-#   slow_installer      a stand-in zvk-installer that takes a second, then
-#                       succeeds and notes that it ran
+#   held_installer      a stand-in zvk-installer that says it runs, holds on
+#                       until the page has left, then succeeds
 #   memory_probe        the page may read the browser's memory
 # Every page runs with a home folder of its own; the browser must exit with
 # the page's verdict (a crash or an abort fails), and exactly one product log
@@ -42,13 +42,39 @@ tar -czf "$serve/packages/zvkplugin_9.8.7.6.tgz" -C "$work/bundle" zvkplugin_9.8
 unset XDG_DATA_HOME
 
 # The plug-in runs the zvk-installer beside its library: a stand-in needs a
-# plug-in folder of its own.
+# plug-in folder of its own. The script's body comes on standard input.
 stand_in_installer() {
   mkdir "$work/plugins"
   cp "$plugins/libzvkinstallplugin.so" "$work/plugins/"
-  printf '#!/bin/sh\n%s\n' "$1" > "$work/plugins/zvk-installer"
+  { echo '#!/bin/sh'; cat; } > "$work/plugins/zvk-installer"
   chmod +x "$work/plugins/zvk-installer"
   plugins=$work/plugins
+}
+
+# A stand-in for a page that leaves while the installer runs. It tells the
+# page that it runs ("started" in the served installer-runs.txt), then holds on
+# until no instance of the plug-in is left (the product log has as many
+# "destructing" as "Creating" lines), so the page leaves during the
+# installation however slow the machine is; then it succeeds. The product log
+# is served as product-log.txt, where the page sees the plug-in reap it.
+held_installer() {
+  stand_in_installer <<EOF
+runs='$serve/installer-runs.txt'
+log=\$(ls '$data/logs'/zvkinstallplugin.*_*.log.dec)
+ln -sf "\$log" '$serve/product-log.txt'
+count() { grep -cF "\$1" "\$log"; }
+echo "started \$*" >> "\$runs"
+waited=0
+while [ "\$(count 'destructing zvkautoinstall plugin ')" -lt "\$(count 'Creating zvkautoinstall plugin ')" ]; do
+  if [ \$waited -ge 1200 ]; then
+    echo "gave up waiting for the page to leave" >> "\$runs"
+    exit 0
+  fi
+  sleep 0.05
+  waited=\$((waited + 1))
+done
+echo "ended" >> "\$runs"
+EOF
 }
 
 mount_or_skip() {  # mount ARGS... (the last one is the mount point)
@@ -84,8 +110,8 @@ case "$setup" in
       "$browser" > "$work/limited-browser"
     chmod +x "$work/limited-browser"
     browser=$work/limited-browser ;;
-  installer_killed) stand_in_installer 'kill -KILL $$' ;;
-  slow_installer) stand_in_installer "sleep 1; echo \"\$*\" >> '$work/installer-runs'" ;;
+  installer_killed) stand_in_installer <<< 'kill -KILL $$' ;;
+  held_installer) held_installer ;;
   memory_probe)
     extra+=(--memory-probe)
     # Freed memory held back by the address sanitizer would count as growth.
@@ -128,11 +154,12 @@ case "$setup" in
     fi ;;
   installer_killed)
     expect_lines 1 "installer return code  is: 9" ;;
-  slow_installer)
+  held_installer)
     expect_lines 4 "destructing zvkautoinstall plugin "
     expect_lines 2 "installer return code  is: 0"
-    runs=$(wc -l < "$work/installer-runs")
-    [ "$runs" = 2 ] || fail "the stand-in installer ran $runs times, expected 2:" ;;
+    ended=$(grep -c '^ended' "$serve/installer-runs.txt" || true)
+    [ "$ended" = 2 ] || fail "the stand-in installer ended $ended times after the page left, \
+expected 2 ($(tr '\n' ';' 2>/dev/null < "$serve/installer-runs.txt")):" ;;
 esac
 case "$setup" in
   downloads_file) [ -f "$data/downloads" ] || fail "the plain file went:" ;;
