@@ -10,7 +10,8 @@
 #   --keep         keep the sandbox (home folder, served folder, output) and print its path
 #   --plot FILE    write the progress reports the page received against time as SVG
 # Exit status 0 only when the page passed every step, the main plug-in sits in
-# the sandbox's plug-ins folder and the product log tells of the install.
+# the sandbox's plug-ins folder and the product log tells of the install; 77
+# when this machine cannot run the browser (no Xvfb).
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 usage() { sed -n '/^# usage:/,/^#   --plot/s/^# \{0,1\}//p' "$0" >&2; exit 3; }
@@ -85,6 +86,10 @@ echo "== demo: the page reports"
 done
 status=${PIPESTATUS[0]}
 
+if [ "$status" = 77 ]; then
+  echo "== demo: skipped, this machine cannot run the browser (see above)"
+  exit 77
+fi
 failed=0
 fail() { echo "== demo: FAILED: $*"; failed=1; }
 if [ "$status" != 0 ]; then

@@ -7,10 +7,12 @@
 #   downloads_file      a plain file where the downloads folder goes
 #   downloads_readonly  a downloads folder that cannot be written (a read-only
 #                       bind mount when running as root, where permissions
-#                       do not stop writes; skipped, exit 77, if that fails)
+#                       do not stop writes; skipped, exit 77, if that fails
+#                       or the folder can still be written)
 #   disk_full           files written by the browser are limited to 1 MiB
 #                       (ulimit -f, with SIGXFSZ ignored so writes fail); the
 #                       engine's own copy of the stream hits the limit first
+#                       (skipped, exit 77, where the limit cannot be set)
 #   small_filesystem    the downloads folder is a 1 MiB file system (root
 #                       only; skipped, exit 77, where mounting fails)
 #   installer_killed    a stand-in zvk-installer that dies of SIGKILL
@@ -77,11 +79,15 @@ echo "ended" >> "\$runs"
 EOF
 }
 
+skip() {
+  echo "$setup: $1, so this machine cannot make the set-up: skipped"
+  exit 77
+}
+
 mount_or_skip() {  # mount ARGS... (the last one is the mount point)
-  if [ "$(id -u)" != 0 ] || ! mount "$@" 2>/dev/null; then
-    echo "cannot mount here: skipped"
-    exit 77
-  fi
+  [ "$(id -u)" = 0 ] || skip "mounting needs root"
+  local refusal
+  refusal=$(mount "$@" 2>&1) || skip "mount refused (${refusal%%$'\n'*})"
   mounted=${!#}
 }
 
@@ -99,11 +105,15 @@ case "$setup" in
       mount_or_skip -o remount,bind,ro "$data/downloads"
     else
       chmod 555 "$data/downloads"
+    fi
+    if touch "$data/downloads/probe" 2>/dev/null; then
+      skip "the read-only downloads folder can still be written (a privilege that passes permissions)"
     fi ;;
   small_filesystem)
     mkdir -p "$data/downloads"
     mount_or_skip -t tmpfs -o size=1m tmpfs "$data/downloads" ;;
   disk_full)
+    (ulimit -f 1024) 2>/dev/null || skip "no file-size limit can be set (ulimit -f)"
     # Only the browser is limited (the X server keeps its shared memory), and
     # the browser draws without shared memory, whose segments count as files.
     printf '#!/bin/sh\ntrap "" XFSZ\nulimit -f 1024\nQT_X11_NO_MITSHM=1 exec "%s" "$@"\n' \
