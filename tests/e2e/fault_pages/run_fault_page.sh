@@ -55,19 +55,24 @@ stand_in_installer() {
 
 # A stand-in for a page that leaves while the installer runs. It tells the
 # page that it runs ("started" in the served installer-runs.txt), then holds on
-# until no instance of the plug-in is left (the product log has as many
-# "destructing" as "Creating" lines), so the page leaves during the
+# until the instance that started it is gone, so the page leaves during the
 # installation however slow the machine is; then it succeeds. The product log
-# is served as product-log.txt, where the page sees the plug-in reap it.
+# tells: one more "destructing" line than when the stand-in started, and no
+# instance left (as many as "Creating" lines). Both, as the log's own thread
+# writes the lines to the file a little later on a busy machine. The product
+# log is served as product-log.txt, where the page sees the plug-in reap it.
 held_installer() {
   stand_in_installer <<EOF
 runs='$serve/installer-runs.txt'
 log=\$(ls '$data/logs'/zvkinstallplugin.*_*.log.dec)
 ln -sf "\$log" '$serve/product-log.txt'
 count() { grep -cF "\$1" "\$log"; }
+destroyed() { count 'destructing zvkautoinstall plugin '; }
+before=\$(destroyed)
 echo "started \$*" >> "\$runs"
 waited=0
-while [ "\$(count 'destructing zvkautoinstall plugin ')" -lt "\$(count 'Creating zvkautoinstall plugin ')" ]; do
+while [ "\$(destroyed)" -le "\$before" ] ||
+      [ "\$(destroyed)" -lt "\$(count 'Creating zvkautoinstall plugin ')" ]; do
   if [ \$waited -ge 1200 ]; then
     echo "gave up waiting for the page to leave" >> "\$runs"
     exit 0
