@@ -152,13 +152,13 @@ to_runner_lines() {
   done
 }
 
-qute=("$qutebrowser" --basedir "$base" --backend webkit -s content.plugins true --loglevel info)
+qute=(env -u MOZ_PLUGIN_PATH -u QTWEBKIT_PLUGIN_PATH XDG_RUNTIME_DIR="$work/runtime"
+      "$qutebrowser" --basedir "$base" --backend webkit -s content.plugins true --loglevel info)
 mkfifo "$work/qute.log"
 to_runner_lines <"$work/qute.log" &
 filter_pid=$!
 echo "loading: $url"
-env -u MOZ_PLUGIN_PATH -u QTWEBKIT_PLUGIN_PATH XDG_RUNTIME_DIR="$work/runtime" \
-  "${qute[@]}" "$url" >"$work/qute.log" 2>&1 &
+"${qute[@]}" "$url" >"$work/qute.log" 2>&1 &
 qute_pid=$!
 
 verdict= deadline=$((SECONDS + timeout))
@@ -199,9 +199,10 @@ if [ -n "$screenshot" ]; then
 fi
 
 # :quit through qutebrowser's own command socket: the tab goes, and the
-# plug-in with it, as when a user quits.
+# plug-in with it, as when a user quits. A second call with the same base
+# folder hands the command to the running one and exits.
 ended=1
-if "${qute[@]}" :quit >/dev/null 2>&1; then
+if timeout 60 "${qute[@]}" :quit >/dev/null 2>&1; then
   for _ in $(seq 200); do
     kill -0 "$qute_pid" 2>/dev/null || { ended=0; break; }
     sleep 0.1
