@@ -84,7 +84,10 @@ function(zvk_test_folder name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${ZVK_PCH_LIBS} GTest::gmock GTest::gtest_main)
   zvk_use_pch(${name} test)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name})
+  # The test list is read when ctest runs, not after each link: a build for
+  # another word size must link on a host whose kernel cannot run it.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES LABELS ${name})
 endfunction()
 
 # zvk_test_needs(TEST TARGET MACRO): the test binary TEST loads or runs the

@@ -9,6 +9,7 @@
 # fuzz/corpus/ are never written.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 
 # The slow programs (packages on disk, values through the fake browser) stop
 # at the time cap of a smoke run before reaching the runs.
@@ -20,15 +21,23 @@ case "${1:-}" in
   *) limit=(-runs="$1" -max_total_time=20) ;;
 esac
 
-build=out/fuzz
-launcher=()
-if command -v ccache >/dev/null; then
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+# The fuzzers carry AddressSanitizer, whose memory layout or leak checker a
+# kernel's settings can refuse.
+if ! probe_sanitizer clang++ fuzzer,address,undefined; then
+  stage_result fuzz "skipped: $sanitizer_refusal"
+  exit 0
 fi
+leaks=()
+if [ "$leak_checks" = no ]; then
+  leaks=(-detect_leaks=0)
+  export ASAN_OPTIONS=detect_leaks=0
+fi
+
+build=out/fuzz
 echo "=== fuzz build"
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DZVK_FUZZ=ON -DZVK_BUILD_BENCH=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
-  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" "${launcher[@]}" >/dev/null
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" "${compiler_launcher[@]}" >/dev/null
 cmake --build "$build" -j "$(nproc)" --target fuzzers
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
@@ -36,14 +45,15 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 mkdir -p "$build/findings" "$build/logs"
 failed=()
 echo "=== fuzz runs (${limit[*]})"
-for program in "$build"/fuzz/*_fuzzer; do
+programs=("$build"/fuzz/*_fuzzer)
+for program in "${programs[@]}"; do
   name=$(basename "$program" _fuzzer)
   corpus="$build/corpus/$name"
   mkdir -p "$corpus"
   cp -n fuzz/corpus/"$name"/* "$corpus"/ 2>/dev/null || true
   log="$build/logs/$name.log"
   status=0
-  "$program" -print_final_stats=1 -timeout=30 "${limit[@]}" \
+  "${sanitizer_prefix[@]}" "$program" -print_final_stats=1 -timeout=30 "${limit[@]}" "${leaks[@]}" \
     -artifact_prefix="$build/findings/$name-" "$corpus" >"$log" 2>&1 || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   if [ "$status" -ne 0 ]; then
@@ -59,4 +69,7 @@ if [ ${#failed[@]} -ne 0 ]; then
   echo "fuzzing found faults in: ${failed[*]}" >&2
   exit 1
 fi
-echo "fuzzing found nothing"
+notes=
+[ ${#sanitizer_prefix[@]} -eq 0 ] || notes="; run with address-space randomisation off, which this kernel needs"
+[ "$leak_checks" = yes ] || notes+="; leak checks off: the leak checker cannot run here"
+stage_result fuzz "passed (found nothing in ${#programs[@]} fuzzers${notes})"

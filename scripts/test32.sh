@@ -7,6 +7,7 @@
 # Usage: bash scripts/test32.sh   (as root on Debian 12)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 
 bash scripts/install-deps32.sh
 
@@ -15,18 +16,18 @@ build=out/m32
 mkdir -p "$build"
 
 # Can this kernel run i386 programs at all? (Some hosts build without the
-# IA-32 emulation, or switch it off.) A refused program does not stop the
-# build, only the test run.
+# IA-32 emulation, or switch it off; execve then refuses them, and a shell
+# may go on to read the program as a script.) Only the probe's own answer
+# counts. Nothing in the build runs what it builds, so a refused program
+# stops only the test run.
 probe_source="$build/probe32.c"
 probe="$build/probe32"
-printf 'int main(void) { return sizeof(void *) == 4 ? 0 : 1; }\n' >"$probe_source"
+printf '#include <stdio.h>\nint main(void) { printf("%%zu-bit\\n", 8 * sizeof(void *)); return 0; }\n' \
+  >"$probe_source"
 gcc -m32 -o "$probe" "$probe_source"
-runs_i386=yes
-"$probe" 2>/dev/null || runs_i386=no
-
-launcher=()
-if command -v ccache >/dev/null; then
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+runs_i386=no
+if [ "$("$probe" 2>/dev/null)" = 32-bit ]; then
+  runs_i386=yes
 fi
 
 echo "=== m32 build"
@@ -34,13 +35,14 @@ echo "=== m32 build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/m32.cmake \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
-  -DZVK_BUILD_BROWSER=OFF -DZVK_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
+  -DZVK_BUILD_BROWSER=OFF -DZVK_BUILD_BENCH=OFF "${compiler_launcher[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
 
 if [ "$runs_i386" = no ]; then
-  echo "=== m32 tests NOT RUN: this kernel refuses 32-bit (i386) programs;" \
-       "the build above compiled and linked them only"
+  stage_result m32 "skipped: this kernel refuses 32-bit (i386) programs (no IA-32" \
+    "emulation); the unit tests were built and linked only"
   exit 0
 fi
 echo "=== m32 tests"
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 | tee "$build/ctest.log"
+stage_result m32 "passed ($(tested_summary "$build/ctest.log"))"

@@ -1,8 +1,13 @@
 #include "tools/installer/PackageInstaller.h"
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <linux/fs.h>
+#endif
 
 #include <cstdlib>
 #include <fstream>
@@ -87,6 +92,121 @@ TEST_F(PackageInstallerTest, ReplacesEntriesOfTheSameNameAndKeepsOthers) {
   EXPECT_FALSE(fs::exists(fs::path(target_) / "zvkplugin.plugin/old"));
   EXPECT_EQ("new", readFile(fs::path(target_) / "zvkplugin.plugin/new"));
   EXPECT_EQ("other", readFile(fs::path(target_) / "other.so"));
+}
+
+// A package that brings a main plug-in leaves that one version of it: the
+// other versions of the same kind go, whatever their case or form (file or
+// bundle folder); other kinds, look-alikes and everything else stay.
+TEST_F(PackageInstallerTest, AMainPluginReplacesItsOtherVersions) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> before;  // placed in the target, folders by a file inside
+    std::vector<PackageEntry> package;
+    std::set<std::string> after;
+  };
+  const PackageEntry v3141 = {PackageEntry::kFile, "zvkplugin_3.1.4.1.so", "new"};
+  const Case cases[] = {
+      {"one older version",
+       {"zvkplugin_2.91.0.7.so", "libzvkinstallplugin.so", "zvk-installer"},
+       {v3141},
+       {"zvkplugin_3.1.4.1.so", "libzvkinstallplugin.so", "zvk-installer"}},
+      {"several versions, files and bundles in any case",
+       {"zvkplugin_2.91.0.7.so", "zvkplugin_1.0.0.1/Info.txt", "ZVKPLUGIN_2.0.0.0.plugin/Contents/Info",
+        "zvkplugin_4.0.0.0.so"},
+       {{PackageEntry::kFile, "zvkplugin_3.1.4.1.plugin/Info.txt", "new"}},
+       {"zvkplugin_3.1.4.1.plugin"}},
+      {"other kinds and look-alikes stay",
+       {"rzvkplugin_2.91.0.7.so", "gzvkplugin_2.91.0.7.so", "zvkplugin_2.91.0.7.so", "zvkplugin.plugin/Info",
+        "zvkplugin_3.1.so", "zvkplugin_notes.txt", "xzvkplugin_2.91.0.7.so"},
+       {v3141},
+       {"rzvkplugin_2.91.0.7.so", "gzvkplugin_2.91.0.7.so", "zvkplugin_3.1.4.1.so", "zvkplugin.plugin",
+        "zvkplugin_3.1.so", "zvkplugin_notes.txt", "xzvkplugin_2.91.0.7.so"}},
+      {"a variant replaces only its own kind",
+       {"rzvkplugin_2.91.0.7.so", "zvkplugin_2.91.0.7.so", "gzvkplugin_2.91.0.7.so"},
+       {{PackageEntry::kFile, "rzvkplugin_3.1.4.1.so", "new"}},
+       {"rzvkplugin_3.1.4.1.so", "zvkplugin_2.91.0.7.so", "gzvkplugin_2.91.0.7.so"}},
+      {"the same version again",
+       {"zvkplugin_3.1.4.1.so", "zvkplugin_2.91.0.7.so"},
+       {v3141},
+       {"zvkplugin_3.1.4.1.so"}},
+      {"no main plug-in at the top of the package",
+       {"zvkplugin_2.91.0.7.so"},
+       {{PackageEntry::kFile, "readme.txt", "new"}, {PackageEntry::kFile, "sub/zvkplugin_3.1.4.1.so", "new"}},
+       {"zvkplugin_2.91.0.7.so", "readme.txt", "sub"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(target_);
+    for (const std::string& name : c.before) placeInTarget(name, "old");
+    writePackage(package_, c.package);
+    std::string error;
+    ASSERT_TRUE(installPackage(package_, target_, &error)) << error;
+    EXPECT_EQ(c.after, targetNames());
+    for (const PackageEntry& entry : c.package) {
+      EXPECT_EQ("new", readFile(fs::path(target_) / entry.name)) << entry.name;
+    }
+  }
+}
+
+// Keeps a folder where it is, also for root: with the immutable attribute
+// where the file system has one, else (for others than root) by taking away
+// the write permission that a folder needs to move to another parent.
+class ImmovableFolder {
+ public:
+  explicit ImmovableFolder(const fs::path& folder) : folder_(folder.string()) {
+#if defined(__linux__)
+    fd_ = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ >= 0 && setImmutable(true)) {
+      how_ = kImmutable;
+      return;
+    }
+#endif
+    if (geteuid() != 0 && chmod(folder_.c_str(), 0555) == 0) how_ = kReadOnly;
+  }
+  ~ImmovableFolder() {
+#if defined(__linux__)
+    if (how_ == kImmutable) setImmutable(false);
+    if (fd_ >= 0) close(fd_);
+#endif
+    if (how_ == kReadOnly) chmod(folder_.c_str(), 0755);
+  }
+  bool held() const { return how_ != kNotHeld; }
+
+ private:
+#if defined(__linux__)
+  bool setImmutable(bool on) {
+    int flags = 0;
+    if (ioctl(fd_, FS_IOC_GETFLAGS, &flags) != 0) return false;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    return ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  int fd_ = -1;
+#endif
+  enum { kNotHeld, kImmutable, kReadOnly } how_ = kNotHeld;
+  std::string folder_;
+};
+
+// The move fails halfway: the new entries are in, an entry of the same name
+// and one other version are set aside, then another version cannot move.
+// Everything goes back; no new version and nothing hidden is left.
+TEST_F(PackageInstallerTest, AMoveThatFailsHalfwayPutsEverythingBack) {
+  placeInTarget("keep.so", "old");
+  placeInTarget("zvkplugin_1.0.0.1.so", "v1");
+  placeInTarget("zvkplugin_2.91.0.7/Info.txt", "v2");
+  const std::set<std::string> before = targetNames();
+  ImmovableFolder stuck(fs::path(target_) / "zvkplugin_2.91.0.7");
+  if (!stuck.held()) {
+    GTEST_SKIP() << "SKIPPED: this machine lets no folder be made immovable here "
+                    "(no immutable attribute on this file system, and root ignores permissions)";
+  }
+  writePackage(package_, {{PackageEntry::kFile, "keep.so", "new"}, {PackageEntry::kFile, "zvkplugin_3.1.4.1.so", "v3"}});
+  std::string error;
+  EXPECT_FALSE(installPackage(package_, target_, &error));
+  EXPECT_EQ(0u, error.find("cannot remove the other version " + target_ + "/zvkplugin_2.91.0.7: ")) << error;
+  EXPECT_EQ(before, targetNames());
+  EXPECT_EQ("old", readFile(fs::path(target_) / "keep.so"));
+  EXPECT_EQ("v1", readFile(fs::path(target_) / "zvkplugin_1.0.0.1.so"));
+  EXPECT_EQ("v2", readFile(fs::path(target_) / "zvkplugin_2.91.0.7/Info.txt"));
 }
 
 // Each refused package leaves the target exactly as it was.

@@ -7,12 +7,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include <boost/filesystem.hpp>
+
+#include "tools/installer/MainPluginName.h"
 
 namespace fs = boost::filesystem;
 
@@ -168,38 +172,82 @@ std::string makeTemporaryFolder(const std::string& inside, const char* tag) {
   return pattern;
 }
 
-// Moves each top-level entry of `staging` into `target`, keeping replaced
-// entries aside in `replaced`; on a failure everything moved so far goes back.
-void moveIntoPlace(const std::string& staging, const std::string& target,
-                   const std::string& replaced) {
+// The renames of one install, so that a failure can put back everything
+// moved so far, in reverse order.
+class MoveJournal {
+ public:
+  void move(const std::string& from, const std::string& to, const std::string& failure) {
+    if (rename(from.c_str(), to.c_str()) != 0) throw Failure(systemError(failure));
+    done_.emplace_back(from, to);
+  }
+  // False when something could not be put back.
+  bool undo() {
+    bool whole = true;
+    for (auto it = done_.rbegin(); it != done_.rend(); ++it) {
+      if (rename(it->second.c_str(), it->first.c_str()) != 0) whole = false;
+    }
+    done_.clear();
+    return whole;
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> done_;  // from, to
+};
+
+std::vector<std::string> sortedNamesIn(const std::string& folder) {
   std::vector<std::string> names;
-  for (const fs::directory_entry& item : fs::directory_iterator(staging)) {
+  for (const fs::directory_entry& item : fs::directory_iterator(folder)) {
     names.push_back(item.path().filename().string());
   }
-  if (names.empty()) throw Failure("the package holds no files");
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
-  std::vector<std::pair<std::string, bool>> moved;  // name, whether an older entry was set aside
+// The entries of `target` that are other versions of a main plug-in that the
+// package brings: left beside the new one, they would still be loaded by the
+// browser and could still be the version the plug-in reports.
+std::vector<std::string> otherVersionsIn(const std::string& target,
+                                         const std::vector<std::string>& incoming) {
+  std::set<std::string> kinds;
+  for (const std::string& name : incoming) {
+    const std::string kind = mainPluginKind(name);
+    if (!kind.empty()) kinds.insert(kind);
+  }
+  std::vector<std::string> others;
+  if (kinds.empty()) return others;
+  const std::set<std::string> replaced(incoming.begin(), incoming.end());
+  for (const std::string& name : sortedNamesIn(target)) {
+    if (!replaced.count(name) && kinds.count(mainPluginKind(name))) others.push_back(name);
+  }
+  return others;
+}
+
+// Moves each top-level entry of `staging` into `target` and the other versions
+// of the main plug-ins it brings out of the way, keeping replaced and removed
+// entries aside in `replaced`. On a failure everything moved so far goes back;
+// `rolledBack` tells whether that worked.
+void moveIntoPlace(const std::string& staging, const std::string& target,
+                   const std::string& replaced, bool* rolledBack) {
+  const std::vector<std::string> names = sortedNamesIn(staging);
+  if (names.empty()) throw Failure("the package holds no files");
+  const std::vector<std::string> others = otherVersionsIn(target, names);
+
+  MoveJournal journal;
   try {
     for (const std::string& name : names) {
       const std::string destination = target + "/" + name;
       struct stat st;
-      const bool existed = lstat(destination.c_str(), &st) == 0;
-      if (existed && rename(destination.c_str(), (replaced + "/" + name).c_str()) != 0) {
-        throw Failure(systemError("cannot replace " + destination));
+      if (lstat(destination.c_str(), &st) == 0) {
+        journal.move(destination, replaced + "/" + name, "cannot replace " + destination);
       }
-      if (rename((staging + "/" + name).c_str(), destination.c_str()) != 0) {
-        const Failure failure(systemError("cannot install " + destination));
-        if (existed) rename((replaced + "/" + name).c_str(), destination.c_str());
-        throw failure;
-      }
-      moved.emplace_back(name, existed);
+      journal.move(staging + "/" + name, destination, "cannot install " + destination);
     }
-  } catch (const Failure&) {
-    for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
-      const std::string destination = target + "/" + it->first;
-      rename(destination.c_str(), (staging + "/" + it->first).c_str());
-      if (it->second) rename((replaced + "/" + it->first).c_str(), destination.c_str());
+    for (const std::string& name : others) {
+      const std::string older = target + "/" + name;
+      journal.move(older, replaced + "/" + name, "cannot remove the other version " + older);
     }
+  } catch (...) {
+    *rolledBack = journal.undo();
     throw;
   }
 }
@@ -208,13 +256,13 @@ void moveIntoPlace(const std::string& staging, const std::string& target,
 
 bool installPackage(const std::string& package, const std::string& target, std::string* error) {
   std::string staging, replaced;
-  bool installed = false;
+  bool installed = false, rolledBack = true;
   try {
     fs::create_directories(target);
     staging = makeTemporaryFolder(target, "zvk-staging");
     replaced = makeTemporaryFolder(target, "zvk-replaced");
     unpack(package, staging);
-    moveIntoPlace(staging, target, replaced);
+    moveIntoPlace(staging, target, replaced, &rolledBack);
     installed = true;
   } catch (const Failure& failure) {
     *error = failure.reason;
@@ -223,7 +271,12 @@ bool installPackage(const std::string& package, const std::string& target, std::
   }
   boost::system::error_code ignored;
   if (!staging.empty()) fs::remove_all(staging, ignored);
-  if (!replaced.empty()) fs::remove_all(replaced, ignored);
+  // What could not be put back is still in there: kept, never deleted.
+  if (!rolledBack) {
+    *error += "; not everything could be put back, the rest is in " + replaced;
+  } else if (!replaced.empty()) {
+    fs::remove_all(replaced, ignored);
+  }
   return installed;
 }
 

@@ -41,6 +41,13 @@ head -c 4096 /dev/urandom > "$serve/packages/corrupt.tgz"
 
 host=www.fennolark.com
 case "$page" in *_lookalike) host=www.evilfennolark.com ;; esac
+# The update page updates an older main plug-in, which the update replaces.
+case "$page" in
+  *_update)
+    mkdir -p "$home/.mozilla/plugins/zvkplugin_2.91.0.7.plugin"
+    echo "main plug-in 2.91.0.7" > "$home/.mozilla/plugins/zvkplugin_2.91.0.7.plugin/Info.txt"
+    ;;
+esac
 
 status=0
 HOME=$home bash "$here/../run_page.sh" "$browser" --serve "$serve" --plugins "$plugins" \
@@ -69,3 +76,14 @@ for line in "${expected[@]}"; do
   fi
 done
 echo "log file ${logs[0]##*/} holds the expected lines"
+
+case "$page" in
+  *_update)
+    left=$(ls -A "$home/.mozilla/plugins")
+    if [ "$left" != zvkplugin_9.8.7.6.plugin ]; then
+      echo "the plug-ins folder holds more than the new main plug-in:" $left >&2
+      exit 1
+    fi
+    echo "the plug-ins folder holds the new main plug-in only"
+    ;;
+esac
