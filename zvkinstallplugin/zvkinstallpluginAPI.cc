@@ -2,6 +2,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "common/packageKeys.h"
 #include "common/zvkhelpers.h"
 #include "ScriptingCore/script_error.h"
 #include "talk/base/logging.h"
@@ -13,7 +14,7 @@ namespace zvk {
 zvkinstallpluginAPI::zvkinstallpluginAPI(const boost::shared_ptr<zvkinstallplugin>& plugin,
                                          const FB::BrowserHostPtr& host)
     : FB::JSAPIAuto("<JSAPI-Auto Javascript Object>"),
-      m_updater(boost::make_shared<zvkupdateAPI>()),
+      m_updater(boost::make_shared<zvkupdateAPI>(builtInPackageKeys())),
       m_plugin(plugin),
       m_host(host) {
   m_updater->setBrowserHost(host);
