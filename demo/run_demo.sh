@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Runs the demo vendor page in zvk-browser with a sandbox home folder and
+# Runs the demo vendor page in a browser runner with a sandbox home folder and
 # checks what the update left behind.
 # usage: run_demo.sh BROWSER PLUGIN_FOLDER MAIN_PLUGIN [--show] [--keep] [--plot FILE.svg]
-#   PLUGIN_FOLDER  holds libzvkinstallplugin.so and zvk-installer (the browser's
-#                  only plug-in folder)
+#   BROWSER        zvk-browser, or zvk-qute for qutebrowser (same command line)
+#   PLUGIN_FOLDER  holds libzvkinstallplugin.so and zvk-installer (zvk-browser's
+#                  only plug-in folder; zvk-qute copies them into the sandbox's
+#                  ~/.mozilla/plugins)
 #   MAIN_PLUGIN    a shared library packed as the main plug-in "zvkplugin_2.91.0.7.so"
 #   --show         use the display in $DISPLAY instead of a private virtual one,
 #                  and leave the finished page on screen for five seconds

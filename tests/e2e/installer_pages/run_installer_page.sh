@@ -82,7 +82,9 @@ echo "log file ${logs[0]##*/} holds the expected lines"
 
 case "$page" in
   *_update)
-    left=$(ls -A "$home/.mozilla/plugins")
+    # Besides the installer plug-in's own files, which qutebrowser's runner
+    # installs there.
+    left=$(ls -A "$home/.mozilla/plugins" | grep -vxF -e libzvkinstallplugin.so -e zvk-installer)
     if [ "$left" != zvkplugin_9.8.7.6.plugin ]; then
       echo "the plug-ins folder holds more than the new main plug-in:" $left >&2
       exit 1
