@@ -189,6 +189,25 @@ TEST_F(InstallerPluginTest, WithoutAWindowThePageIsJudgedAtTheFirstMemberCall) {
   EXPECT_EQ(Value("2.90.525.5"), call(served, "getVersion").value);
 }
 
+// It draws nothing, so it never asks to be windowless: a windowless element
+// paints over the page on X11. The record of zeros a browser sends a windowed
+// element it could not embed is no window, so it neither judges the page
+// nor attaches anything; a real window later still does.
+TEST_F(InstallerPluginTest, AsksForAWindowAndAnEmptyRecordIsNoWindow) {
+  Instance refused = embedOn("https://evil.example/", std::string("https://evil.example/"));
+  for (const fakebrowser::SetValueRecord& set : refused.setValues()) {
+    EXPECT_NE(NPPVpluginWindowBool, set.variable);
+  }
+  NPWindow empty = {};
+  EXPECT_EQ(NPERR_NO_ERROR, refused.setWindow(&empty));
+  EXPECT_NE(NPERR_NO_ERROR, refused.setWindow());
+  expectRefused(refused, "window after an empty record");
+
+  Instance served = embedOn("https://www.fennolark.com/");
+  EXPECT_EQ(NPERR_NO_ERROR, served.setWindow(&empty));
+  EXPECT_EQ(Value("2.90.525.5"), call(served, "getVersion").value);
+}
+
 // Refused, but not with the site rule's advice to reinstall: nothing is
 // wrong with the plug-in or known of the page. The log says why.
 TEST_F(InstallerPluginTest, PageWithoutAWindowObjectIsRefusedForTheMissingWindow) {
