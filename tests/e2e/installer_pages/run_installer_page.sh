@@ -82,9 +82,10 @@ echo "log file ${logs[0]##*/} holds the expected lines"
 
 case "$page" in
   *_update)
-    # Besides the installer plug-in's own files, which qutebrowser's runner
-    # installs there.
-    left=$(ls -A "$home/.mozilla/plugins" | grep -vxF -e libzvkinstallplugin.so -e zvk-installer)
+    # Besides the files of the plug-in folders the run was given, which
+    # qutebrowser's runner installs there.
+    brought=$(ls -A "$plugins"; ls -A "$probe_plugins")
+    left=$(ls -A "$home/.mozilla/plugins" | grep -vxF -f <(echo "$brought") || true)
     if [ "$left" != zvkplugin_9.8.7.6.plugin ]; then
       echo "the plug-ins folder holds more than the new main plug-in:" $left >&2
       exit 1
