@@ -20,6 +20,8 @@ typedef std::array<uint8_t, crypto_generichash_BYTES_MAX> PackageHash;
 SignatureVerdict refused(const std::string& why) { return SignatureVerdict{false, why}; }
 
 // As minisign prints it: the id read as a little-endian number, in hex.
+// The key id as minisign shows it: one hexadecimal number, read little-endian,
+// without leading zeros.
 std::string keyIdText(const SigningKeyId& id) {
   std::string text;
   char digits[3];
@@ -27,7 +29,8 @@ std::string keyIdText(const SigningKeyId& id) {
     std::snprintf(digits, sizeof digits, "%02X", id[i]);
     text += digits;
   }
-  return text;
+  const size_t first = text.find_first_not_of('0');
+  return first == std::string::npos ? "0" : text.substr(first);
 }
 
 PackageHash hashOf(const uint8_t* package, size_t size) {

@@ -175,7 +175,8 @@ TEST_F(PackageVerifierTest, UnknownKeyIsNamedAsMinisignPrintsIt) {
       kPackageName);
   // minisign's public key file names the key id in its comment.
   const std::string pub = testing::readWholeFile(folder->path() + "/first.pub");
-  const std::string id = pub.substr(pub.find("public key ") + 11, 16);
+  const size_t start = pub.find("public key ") + 11;
+  const std::string id = pub.substr(start, pub.find('\n', start) - start);
   EXPECT_EQ("signed by an unknown key " + id, verdict.refusal);
 }
 
