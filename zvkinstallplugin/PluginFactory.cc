@@ -4,7 +4,7 @@
 
 #include "NpapiCore/ModulePin.h"
 #include "common/zvkhelpers.h"
-#include "talk/base/productlogging.h"
+#include "common/productlogging.h"
 #include "zvkinstallplugin/zvkinstallplugin.h"
 
 namespace zvk {

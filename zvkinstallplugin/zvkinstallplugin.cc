@@ -9,7 +9,7 @@
 #include "ScriptingCore/script_error.h"
 #include "common/sitecheck.h"
 #include "talk/base/logging.h"
-#include "talk/base/productlogging.h"
+#include "common/productlogging.h"
 #include "zvkinstallplugin/zvkinstallpluginAPI.h"
 
 namespace zvk {
