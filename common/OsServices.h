@@ -25,13 +25,19 @@ class OsServices {
   virtual bool readFirstOutputLine(const std::string& command, size_t max_chars,
                                    std::string* line) = 0;
   // Installs a package file into a target folder with the platform's package
-  // installer and waits for it. The raw status value; 0 means installed.
+  // installer and waits for it. The raw status value, judged by isPackageInstalled.
   virtual int runPackageInstaller(const std::string& package, const std::string& target) = 0;
 };
 
 // The per-user plug-ins folder below the home folder, with its leading "/":
 // "/Library/Internet Plug-Ins" on macOS, "/.mozilla/plugins" on Linux.
 extern const char kPlugInsSubfolder[];
+
+// Whether a raw status of runPackageInstaller means the package was installed:
+// on Linux only a normal exit with status 0 (zvk-installer killed by SIGTERM,
+// raw 15, failed); on macOS exit status 0 or the raw 15 that the vendor's
+// older packages end with.
+bool isPackageInstalled(int rawStatus);
 
 // The services in force: the platform's own unless a test replaced them.
 OsServices& osServices();

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -63,6 +64,10 @@ int LinuxOsServices::runPackageInstaller(const std::string& package, const std::
 }
 
 const char kPlugInsSubfolder[] = "/.mozilla/plugins";
+
+bool isPackageInstalled(int rawStatus) {
+  return WIFEXITED(rawStatus) && WEXITSTATUS(rawStatus) == 0;
+}
 
 OsServices& platformOsServices() {
   static LinuxOsServices* services = new LinuxOsServices;

@@ -12,11 +12,12 @@
 #include "ScriptingCore/JSObject.h"
 #include "common/OsServices.h"
 #include "common/packageFileName.h"
+#include "common/packageUrlRule.h"
 #include "common/zvkhelpers.h"
 #include "talk/base/filestream.h"
 #include "talk/base/logging.h"
 #include "talk/base/timeutils.h"
-#include "zvkinstallplugin/errorTable.h"
+#include "common/errorTable.h"
 
 namespace fs = boost::filesystem;
 
@@ -25,8 +26,7 @@ namespace {
 
 const double kNotifyInterval = 0.5;  // seconds between progress reports
 const size_t kDownloadBlockSize = 131072;
-// A raw status the vendor's existing packages end with on success.
-const int kLegacySuccessStatus = 15;
+const char kSignatureRefused[] = "Package signature refused: ";
 
 double wallClockSeconds() {
   talk_base::Timing timing;
@@ -44,21 +44,23 @@ void callLater(const FB::JSObjectPtr& function, const FB::variant& value) {
   }
 }
 
-// The last segment of the URL's path, made safe as a file name.
-std::string fileNameOf(const std::string& url) {
+// The last segment of the URL's decoded path ("" when it cannot be parsed).
+std::string lastPathSegment(const std::string& url) {
   try {
-    return packageFileName(FB::parseUri(url).path);
+    const std::string path = FB::parseUri(url).path;
+    return path.substr(path.find_last_of('/') + 1);
   } catch (const std::exception&) {
-    return packageFileName("");
+    return "";
   }
 }
 
-bool isInstallerSuccess(int status) { return status == 0 || status == kLegacySuccessStatus; }
-
 }  // namespace
 
-zvkupdateAPI::zvkupdateAPI(const Clock& clock)
-    : m_clock(clock ? clock : Clock(&wallClockSeconds)), m_lastNotification(0) {}
+zvkupdateAPI::zvkupdateAPI(const PackageKeyRing& keys, const Clock& clock)
+    : m_clock(clock ? clock : Clock(&wallClockSeconds)),
+      m_lastNotification(0),
+      m_verifier(keys),
+      m_verifies(keys.isSigned()) {}
 
 zvkupdateAPI::~zvkupdateAPI() {
   // A running installer goes on; its report finds no updater and is dropped.
@@ -97,10 +99,18 @@ void zvkupdateAPI::updatePlugin(const std::string& url, const FB::JSObjectPtr& s
   if (!success && !failure && !progress) {
     LOG(LS_WARNING) << "Request without page functions: no report will reach the page";
   }
+  if (!m_verifies) LOG(LS_WARNING) << "Packages are not verified";
+  const FB::URI uri = FB::parseUri(url);
+  const std::string refusal = packageUrlRefusal(url, uri, m_verifies);
+  if (!refusal.empty()) {
+    LOG(LS_ERROR) << "Package URL refused: " << refusal;
+    reportFailure(kErrorDownloadFailed);
+    return;
+  }
   LOG(LS_INFO) << "*****Start SimpleStreamHelper::AsyncGet";
   boost::weak_ptr<zvkupdateAPI> self(shared_from_this());
   FB::SimpleStreamHelper::AsyncGet(
-      host, FB::parseUri(url),
+      host, uri,
       boost::bind(&forwardDownloadReport, self, boost::placeholders::_1, boost::placeholders::_2,
                   boost::placeholders::_3, boost::placeholders::_4, boost::placeholders::_5,
                   boost::placeholders::_6),
@@ -127,8 +137,10 @@ void zvkupdateAPI::updatePluginCallback(bool success, const FB::ResponseHeaders&
       reportProgress(progress);
     }
   } catch (const std::exception& e) {
-    // Runs inside the browser's stream delivery: nothing may escape.
+    // Runs inside the browser's stream delivery: nothing may escape. The
+    // steps after the package is stored report their own failures.
     LOG(LS_ERROR) << "updatePluginCallback: " << e.what();
+    if (completed) reportFailure(kErrorDownloadFailed);
   }
 }
 
@@ -161,19 +173,96 @@ void zvkupdateAPI::endDownload(bool success, const boost::shared_array<uint8_t>&
     reportFailure(kErrorDownloadFailed);
     return;
   }
+  const Package package = {handles().url, data, size};
+  if (m_verifies) {
+    fetchSignature(package);
+  } else {
+    storeAndInstall(package);
+  }
+}
+
+// The signature comes the way the package came, through the browser, once
+// the package is complete; its progress is not the page's concern.
+void zvkupdateAPI::fetchSignature(const Package& package) {
+  FB::BrowserHostPtr host;
+  {
+    boost::mutex::scoped_lock lock(m_mutex);
+    host = m_host;
+  }
+  // The request URL is the newest request's; one that the URL rule refused
+  // may have replaced the URL of the download that just ended.
+  const FB::URI packageUri = FB::parseUri(package.url);
+  if (!packageUrlRefusal(package.url, packageUri, true).empty()) {
+    refuseSignature(kErrorDownloadFailed, "the request URL is not an http or https URL");
+    return;
+  }
+  const FB::URI uri = signatureUri(packageUri);
+  LOG(LS_INFO) << "Fetching the package signature " << FB::uriText(uri, true);
+  boost::weak_ptr<zvkupdateAPI> self(shared_from_this());
+  FB::SimpleStreamHelper::AsyncGet(
+      host, uri,
+      [self, package](bool success, const FB::ResponseHeaders&,
+                      const boost::shared_array<uint8_t>& data, size_t size, float, bool completed) {
+        zvkupdateAPIPtr live = self.lock();
+        if (!live || !completed) return;
+        try {
+          live->endSignatureDownload(package, success, data, size);
+        } catch (const std::exception& e) {
+          LOG(LS_ERROR) << "Signature download: " << e.what();
+          live->reportFailure(kErrorDownloadFailed);
+        }
+      },
+      true, kDownloadBlockSize);
+}
+
+void zvkupdateAPI::endSignatureDownload(const Package& package, bool success,
+                                        const boost::shared_array<uint8_t>& data, size_t size) {
+  if (!success) {
+    refuseSignature(kErrorDownloadFailed, "the signature could not be downloaded");
+    return;
+  }
+  if (isSignatureTrusted(package, data, size)) storeAndInstall(package);
+}
+
+bool zvkupdateAPI::isSignatureTrusted(const Package& package,
+                                      const boost::shared_array<uint8_t>& data, size_t size) {
+  const std::string signatureFile(reinterpret_cast<const char*>(data.get()), data ? size : 0);
+  const SignatureVerdict verdict =
+      m_verifier.check(package.data.get(), package.data ? package.size : 0, signatureFile,
+                       lastPathSegment(package.url));
+  if (!verdict.trusted) {
+    refuseSignature(kErrorInstallFailed, verdict.refusal);
+    return false;
+  }
+  LOG(LS_INFO) << "Package signature verified";
+  return true;
+}
+
+void zvkupdateAPI::refuseSignature(int code, const std::string& why) {
+  LOG(LS_ERROR) << kSignatureRefused << why;
+  reportFailure(code);
+}
+
+void zvkupdateAPI::storeAndInstall(const Package& package) {
   const std::string folder = getDownloadsFolder();
-  const std::string packagePath = folder + "/" + fileNameOf(handles().url);
+  const std::string packagePath = folder + "/" + packageFileName(lastPathSegment(package.url));
   // Without its folder or with a package cut short, the installer would only
   // fail on it, or install a broken one: the download counts as failed.
-  if (!prepareDownloadsFolder(folder) || !writePackage(packagePath, data, size)) {
+  if (!prepareDownloadsFolder(folder) || !writePackage(packagePath, package.data, package.size)) {
     reportFailure(kErrorDownloadFailed);
     return;
   }
   LOG(LS_INFO) << "Create process started";
-  startInstaller(packagePath);
+  try {
+    startInstaller(packagePath);
+  } catch (const std::exception& e) {
+    LOG(LS_ERROR) << "The installer thread could not start: " << e.what();
+    reportFailure(kErrorInstallFailed);
+    return;
+  }
   LOG(LS_INFO) << "Create process stopped ";
   LOG(LS_INFO) << "updatePluginCallback SUCCESS ";
-  LOG(LS_INFO) << "Len  " << size;
+  LOG(LS_INFO) << "Len  " << package.size;
 }
 
 bool zvkupdateAPI::prepareDownloadsFolder(const std::string& folder) {
@@ -245,6 +334,7 @@ void zvkupdateAPI::startInstaller(const std::string& packagePath) {
 void zvkupdateAPI::runInstaller(const boost::weak_ptr<zvkupdateAPI>& updater,
                                 const FB::BrowserHostWeakPtr& weakHost,
                                 const std::string& packagePath) {
+  bool installed = false;
   try {
     const std::string target = getInternetPlugInsFolder();
     LOG(LS_INFO) << "installer path is: " << quotePath(packagePath);
@@ -253,18 +343,23 @@ void zvkupdateAPI::runInstaller(const boost::weak_ptr<zvkupdateAPI>& updater,
                  << quotePath(target);
     const int status = osServices().runPackageInstaller(packagePath, target);
     LOG(LS_INFO) << "installer return code  is: " << status;
-    if (FB::BrowserHostPtr host = weakHost.lock()) {
-      host->ScheduleOnMainThread(boost::shared_ptr<void>(), [updater, status] {
-        if (zvkupdateAPIPtr live = updater.lock()) live->reportInstallerStatus(status);
-      });
-    }
+    installed = isPackageInstalled(status);
   } catch (const std::exception& e) {
     LOG(LS_ERROR) << "Installer thread: " << e.what();
   }
+  try {
+    if (FB::BrowserHostPtr host = weakHost.lock()) {
+      host->ScheduleOnMainThread(boost::shared_ptr<void>(), [updater, installed] {
+        if (zvkupdateAPIPtr live = updater.lock()) live->reportInstallation(installed);
+      });
+    }
+  } catch (const std::exception& e) {
+    LOG(LS_ERROR) << "Installer thread, report lost: " << e.what();
+  }
 }
 
-void zvkupdateAPI::reportInstallerStatus(int status) {
-  if (isInstallerSuccess(status)) {
+void zvkupdateAPI::reportInstallation(bool installed) {
+  if (installed) {
     callLater(handles().success, FB::variant(static_cast<int>(kErrorSuccess)));
   } else {
     reportFailure(kErrorInstallFailed);

@@ -2,10 +2,14 @@
 #define COMMON_ZVKUPDATEAPI_H_
 
 // zvkupdateAPI carries out the page's update request: it downloads the
-// installer package through the browser, stores it in the product's
-// downloads folder, runs the package installer on a thread of its own, and
-// reports progress and the outcome to the page's three functions, each called
-// later on the main thread with one argument (a percentage, or 0, 15 or 16).
+// installer package through the browser, verifies its signature when the
+// build has package keys, stores it in the product's downloads folder, runs
+// the package installer on a thread of its own, and reports progress and the
+// outcome to the page's three functions, each called later on the main thread
+// with one argument (a percentage, or 0, 15 or 16). Every request that gets
+// past the URL parser ends with one outcome: 15 while nothing is stored (the
+// URL rule, a failed download of the package or of its signature), 16 after
+// (a refused signature, an installer that failed or could not be run).
 //
 // The download's reports and the installer thread refer to the updater only
 // weakly: once it is gone (with its scripting object or instance) their late
@@ -26,6 +30,7 @@
 
 #include "PluginCore/BrowserStreamRequest.h"
 #include "ScriptingCore/APITypes.h"
+#include "common/packageVerifier.h"
 
 namespace zvk {
 
@@ -39,7 +44,8 @@ class zvkupdateAPI : public boost::enable_shared_from_this<zvkupdateAPI>,
   // Wall-clock seconds; the runtime's clock unless a test gives its own.
   typedef boost::function<double()> Clock;
 
-  explicit zvkupdateAPI(const Clock& clock = Clock());
+  // An empty key ring installs packages unverified.
+  explicit zvkupdateAPI(const PackageKeyRing& keys, const Clock& clock = Clock());
   virtual ~zvkupdateAPI();
 
   void setBrowserHost(const FB::BrowserHostPtr& host);
@@ -68,9 +74,23 @@ class zvkupdateAPI : public boost::enable_shared_from_this<zvkupdateAPI>,
     std::string url;
   };
 
+  // A downloaded package with the URL it was asked for under.
+  struct Package {
+    std::string url;
+    boost::shared_array<uint8_t> data;
+    size_t size;
+  };
+
   Handles handles() const;
   void reportProgress(float percent);
   void endDownload(bool success, const boost::shared_array<uint8_t>& data, size_t size);
+  void fetchSignature(const Package& package);
+  void endSignatureDownload(const Package& package, bool success,
+                            const boost::shared_array<uint8_t>& data, size_t size);
+  // Reports 16 with the reason when the signature does not vouch for the package.
+  bool isSignatureTrusted(const Package& package, const boost::shared_array<uint8_t>& data,
+                          size_t size);
+  void storeAndInstall(const Package& package);
   // Empties the downloads folder, or makes it; false when there is none.
   bool prepareDownloadsFolder(const std::string& folder);
   // The whole package in one file; false when any part of it failed.
@@ -79,9 +99,10 @@ class zvkupdateAPI : public boost::enable_shared_from_this<zvkupdateAPI>,
   void startInstaller(const std::string& packagePath);
   static void runInstaller(const boost::weak_ptr<zvkupdateAPI>& updater,
                            const FB::BrowserHostWeakPtr& host, const std::string& packagePath);
-  void reportInstallerStatus(int status);
+  void reportInstallation(bool installed);
   // Reports to the failure function, when there is one, with `code`.
   void reportFailure(int code);
+  void refuseSignature(int code, const std::string& why);
 
   mutable boost::mutex m_mutex;
   Handles m_handles;
@@ -89,6 +110,8 @@ class zvkupdateAPI : public boost::enable_shared_from_this<zvkupdateAPI>,
   boost::thread m_installer;
   Clock m_clock;
   double m_lastNotification;
+  const PackageVerifier m_verifier;
+  const bool m_verifies;
 };
 
 // The download's report, passed on to the updater while it lives.

@@ -7,8 +7,10 @@ packages=(
   g++ cmake pkg-config ninja-build
   libboost-dev libboost-filesystem-dev libboost-thread-dev
   libutfcpp-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libarchive-dev libx11-dev
+  libarchive-dev libx11-dev libsodium-dev minisign
   qtbase5-dev libqt5webkit5-dev xvfb xauth
+  qutebrowser qutebrowser-qtwebkit
+  dpkg-dev lintian
   clang libclang-rt-14-dev
 )
 

@@ -11,7 +11,7 @@ packages=(
   libboost-dev:i386 libboost-chrono-dev:i386
   libboost-filesystem-dev:i386 libboost-thread-dev:i386
   libgtest-dev:i386 libgmock-dev:i386
-  libarchive-dev:i386
+  libarchive-dev:i386 libsodium-dev:i386
 )
 
 bash "$(dirname "$0")/apt-install.sh" install-deps32 "${packages[@]}"

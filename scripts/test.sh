@@ -83,12 +83,13 @@ sanitized_stage asan address all -DCMAKE_BUILD_TYPE=Debug -DZVK_SANITIZE=ON -DZV
   -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1"
 # Under ThreadSanitizer: every suite that starts threads (the runtime, the
 # cross-thread calls, the streams and download helper, the updater, the
-# browser bridge, the fixture plug-in and the installer plug-in). The
-# crash note allocates inside its signal handler by design (its steps are in
-# a fixed order), which ThreadSanitizer reports, so its tests stay out here.
+# browser bridge, the fixture plug-in and the installer plug-in, unsigned and
+# signed). The crash note allocates inside its signal handler by design (its
+# steps are in a fixed order), which ThreadSanitizer reports, so its tests
+# stay out here.
 left_out="^CrashNoteTest"
 threaded=talk_base_tests,scripting_core_tests,plugin_core_tests,common_tests
-threaded+=,npapi_core_tests,plugin_auto_tests,zvkinstallplugin_tests
+threaded+=,npapi_core_tests,plugin_auto_tests,zvkinstallplugin_tests,signed_update_tests
 sanitized_stage tsan thread "$threaded" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZVK_TSAN=ON \
   -DZVK_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$optimised"

@@ -2,10 +2,11 @@
 
 #include <boost/make_shared.hpp>
 
+#include "common/packageKeys.h"
 #include "common/zvkhelpers.h"
 #include "ScriptingCore/script_error.h"
 #include "talk/base/logging.h"
-#include "zvkinstallplugin/errorTable.h"
+#include "common/errorTable.h"
 #include "zvkinstallplugin/zvkinstallplugin.h"
 
 namespace zvk {
@@ -14,7 +15,7 @@ zvkinstallpluginAPI::zvkinstallpluginAPI(const boost::shared_ptr<zvkinstallplugi
                                          const FB::BrowserHostPtr& host)
     // Vendor pages may read a member as a function and call it later.
     : FB::JSAPIAuto("<JSAPI-Auto Javascript Object>", FB::JSAPIAuto::MethodObjectsOn),
-      m_updater(boost::make_shared<zvkupdateAPI>()),
+      m_updater(boost::make_shared<zvkupdateAPI>(builtInPackageKeys())),
       m_plugin(plugin),
       m_host(host) {
   m_updater->setBrowserHost(host);

@@ -34,6 +34,13 @@ class MacOsServices : public PosixOsServices {
 
 const char kPlugInsSubfolder[] = "/Library/Internet Plug-Ins";
 
+// The raw status the vendor's existing packages end with on success.
+const int kLegacySuccessStatus = 15;
+
+bool isPackageInstalled(int rawStatus) {
+  return rawStatus == 0 || rawStatus == kLegacySuccessStatus;
+}
+
 OsServices& platformOsServices() {
   static MacOsServices* services = new MacOsServices;
   return *services;

@@ -39,12 +39,14 @@ class NpapiPluginModule : private boost::noncopyable {
   static void leaveFromBrowser(const void* key);
 
   // Copies the entries a browser of src->version offers, by the table
-  // copying rule; NPN_PluginThreadAsyncCall always becomes our own
-  // main-thread dispatcher. Entries not copied keep dst's value.
+  // copying rule, as far as src->size reaches; NPN_PluginThreadAsyncCall
+  // always becomes our own main-thread dispatcher. Entries not copied keep
+  // dst's value.
   static void copyBrowserFunctions(NPNetscapeFuncs* dst, const NPNetscapeFuncs* src);
 
-  // Fills the plug-in table with the thirteen dispatchers, leaving its size,
-  // version and Java class entry as the browser set them.
+  // Fills the plug-in table with the thirteen dispatchers as far as its size
+  // reaches, leaving its size, version and Java class entry as the browser
+  // set them.
   static void getPluginFuncs(NPPluginFuncs* pFuncs);
 
   // Takes the browser's table: copies it by the rule above, and keeps the

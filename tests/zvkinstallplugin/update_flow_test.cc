@@ -123,7 +123,7 @@ TEST_F(UpdateFlowTest, InstallerStatusDecidesTheOutcome) {
   };
   const Case cases[] = {
       {"0", {0}, {}},
-      {"term", {0}, {}},  // raw status 15, how older packages end
+      {"term", {}, {16}},  // killed by SIGTERM (raw status 15): on Linux a failure
       {"1", {}, {16}},
   };
   for (const Case& c : cases) {
@@ -159,6 +159,22 @@ TEST_F(UpdateFlowTest, FailedDownloadsReportFifteenAndInstallNothing) {
     EXPECT_EQ(Numbers{15}, f.failures) << c.name;
     EXPECT_TRUE(f.successes.empty()) << c.name;
   }
+  EXPECT_FALSE(sandbox().installerRan());
+}
+
+TEST_F(UpdateFlowTest, WithoutPackageKeysOnlyHttpPackagesOfTheVendorsDomainsAreFetched) {
+  const char* const refused[] = {"https://cdn.example.net/zvkplugin_1.2.3.4.tgz",
+                                 "ftp://www.fennolark.com/dl/zvkplugin_1.2.3.4.tgz",
+                                 "https://www.fennolark.com.example.net/zvkplugin_1.2.3.4.tgz"};
+  for (const char* url : refused) {
+    browser.serve(url, Resource(kPackage));
+    PageFunctions f;
+    f.make(page);
+    update(url, f);
+    ASSERT_TRUE(pumpUntilReported(f)) << url;
+    EXPECT_EQ(Numbers{15}, f.failures) << url;
+  }
+  EXPECT_TRUE(browser.streamRequests().empty());
   EXPECT_FALSE(sandbox().installerRan());
 }
 

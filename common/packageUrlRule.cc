@@ -1,0 +1,27 @@
+#include "common/packageUrlRule.h"
+
+#include "common/sitecheck.h"
+
+namespace zvk {
+
+std::string packageUrlRefusal(const std::string& url, const FB::URI& uri, bool signedMode) {
+  if (uri.scheme != "http" && uri.scheme != "https") {
+    return "only http and https packages are fetched";
+  }
+  if (signedMode) return "";
+  // The page's text and the URL the browser is actually asked for must both
+  // pass, so that no difference between the two parsers lets another host in.
+  if (!isSiteAllowed(url) || !isSiteAllowed(FB::uriText(uri, true))) {
+    return "the host is not one of the vendor's domains";
+  }
+  return "";
+}
+
+FB::URI signatureUri(const FB::URI& uri) {
+  FB::URI signature = uri;
+  signature.path += ".minisig";
+  signature.fragment.clear();
+  return signature;
+}
+
+}  // namespace zvk
