@@ -39,6 +39,8 @@ class ArgumentList : private boost::noncopyable {
  public:
   ArgumentList(const NpapiBrowserHostPtr& host, const NPVariant* args, uint32_t count) {
     std::vector<VariantList>& spare = spareLists();
+    // Room for every spare list now, so that giving one back never allocates.
+    if (spare.capacity() < kMaxSpare) spare.reserve(kMaxSpare);
     if (!spare.empty()) {
       m_list.swap(spare.back());
       spare.pop_back();
