@@ -57,6 +57,14 @@ JSObjectPtr NpapiBrowserHost::windowObject() {
 
 DOM::WindowPtr NpapiBrowserHost::getDOMWindow() { return DOM::Window::wrapWindow(windowObject()); }
 
+boost::optional<std::string> NpapiBrowserHost::getDocumentOrigin() const {
+  char* origin = nullptr;
+  if (GetValue(NPNVdocumentOrigin, &origin) != NPERR_NO_ERROR || !origin) return boost::none;
+  std::string text(origin);
+  MemFree(origin);
+  return text;
+}
+
 void NpapiBrowserHost::evaluateJavaScript(const std::string& script) {
   JSObjectPtr window = windowObject();
   NPVariant text;

@@ -15,6 +15,7 @@
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/make_shared.hpp>
 #include <boost/noncopyable.hpp>
+#include <boost/optional.hpp>
 #include <boost/thread/recursive_mutex.hpp>
 #include <boost/thread/shared_mutex.hpp>
 #include <boost/thread/thread.hpp>
@@ -58,6 +59,9 @@ class BrowserHost : public boost::enable_shared_from_this<BrowserHost>,
   // "Cannot find HTML window" when there is none.
   virtual DOM::WindowPtr getDOMWindow();
   virtual void evaluateJavaScript(const std::string& script);
+  // The page document's origin as the browser itself reports it (which a
+  // page script cannot change), or none when the browser does not tell.
+  virtual boost::optional<std::string> getDocumentOrigin() const { return boost::none; }
   // Defines the call delegate under a name made from `value`.
   virtual void initJS(const void* value);
   // The instance ends: held objects are told and let go, waiting calls give
