@@ -23,14 +23,12 @@
 #include "ScriptingCore/APITypes.h"
 #include "ScriptingCore/CrossThreadCall.h"
 #include "ScriptingCore/PendingCalls.h"
+#include "ScriptingCore/StreamKeeper.h"
 #include "ScriptingCore/variant.h"
 
 namespace FB {
 
-class BrowserStream;
-class BrowserStreamManager;
 class BrowserStreamRequest;
-typedef boost::shared_ptr<BrowserStream> BrowserStreamPtr;
 
 namespace DOM {
 class Node;
@@ -43,8 +41,10 @@ typedef boost::shared_ptr<Window> WindowPtr;
 class BrowserHost : public boost::enable_shared_from_this<BrowserHost>,
                     private boost::noncopyable {
  public:
-  // The constructing thread becomes the host's main thread.
-  BrowserHost();
+  // The constructing thread becomes the host's main thread. `streams` keeps
+  // the streams the host opens until they complete; a host without one keeps
+  // none.
+  explicit BrowserHost(StreamKeeperPtr streams = StreamKeeperPtr());
   virtual ~BrowserHost();
 
   virtual void* getBrowserInstance() const { return nullptr; }
@@ -138,7 +138,7 @@ class BrowserHost : public boost::enable_shared_from_this<BrowserHost>,
   mutable boost::recursive_mutex m_heldMutex;
   std::vector<JSAPIPtr> m_held;
   // Main thread only; released at shutdown.
-  boost::shared_ptr<BrowserStreamManager> m_streamManager;
+  StreamKeeperPtr m_streamManager;
   std::string m_delegateName;
 };
 
