@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
-# Runs the demo vendor page in zvk-browser with a sandbox home folder and
+# Runs the demo vendor page in a browser runner with a sandbox home folder and
 # checks what the update left behind.
 # usage: run_demo.sh BROWSER PLUGIN_FOLDER MAIN_PLUGIN [--show] [--keep] [--plot FILE.svg]
-#   PLUGIN_FOLDER  holds libzvkinstallplugin.so and zvk-installer (the browser's
-#                  only plug-in folder)
+#   BROWSER        zvk-browser, or zvk-qute for qutebrowser (same command line)
+#   PLUGIN_FOLDER  holds libzvkinstallplugin.so and zvk-installer (zvk-browser's
+#                  only plug-in folder; zvk-qute copies them into the sandbox's
+#                  ~/.mozilla/plugins)
 #   MAIN_PLUGIN    a shared library packed as the main plug-in "zvkplugin_2.91.0.7.so"
 #   --show         use the display in $DISPLAY instead of a private virtual one,
 #                  and leave the finished page on screen for five seconds
 #   --keep         keep the sandbox (home folder, served folder, output) and print its path
 #   --plot FILE    write the progress reports the page received against time as SVG
 # Exit status 0 only when the page passed every step, the main plug-in sits in
-# the sandbox's plug-ins folder and the product log tells of the install.
+# the sandbox's plug-ins folder and the product log tells of the install; 77
+# when this machine cannot run the browser (no Xvfb).
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 usage() { sed -n '/^# usage:/,/^#   --plot/s/^# \{0,1\}//p' "$0" >&2; exit 3; }
@@ -85,6 +88,10 @@ echo "== demo: the page reports"
 done
 status=${PIPESTATUS[0]}
 
+if [ "$status" = 77 ]; then
+  echo "== demo: skipped, this machine cannot run the browser (see above)"
+  exit 77
+fi
 failed=0
 fail() { echo "== demo: FAILED: $*"; failed=1; }
 if [ "$status" != 0 ]; then

@@ -6,8 +6,10 @@
 # error texts, downloads and installs main plug-in 2.91.0.7 with progress,
 # and shows the new version. Prints each step the page reports and the
 # product log file; exits 0 only when every step did what it should.
-# Usage: bash scripts/demo.sh [--show] [--keep] [--plot FILE.svg]
+# Usage: bash scripts/demo.sh [--browser zvk-browser|qutebrowser] [--show] [--keep] [--plot FILE.svg]
 #   (as root on Debian 12; the build goes to ./out/demo)
+#   --browser  our QtWebKit page runner (the default), or qutebrowser with its
+#              QtWebKit backend, the browser a Debian user has for the plug-in
 #   --show  show the browser window on $DISPLAY (a virtual display otherwise)
 #   --keep  keep the sandbox home folder and print its path
 #   --plot  write the progress reports the page received against time as SVG
@@ -22,8 +24,14 @@ for option in "$@"; do
 done
 # A relative plot path names a file in the caller's folder.
 arguments=()
+browser=zvk-browser
 while [ $# -gt 0 ]; do
   case "$1" in
+    --browser) case "${2:-}" in
+                 zvk-browser|qutebrowser) browser=$2 ;;
+                 *) echo "demo: --browser takes zvk-browser or qutebrowser" >&2; exit 3 ;;
+               esac
+               shift 2 ;;
     --plot) [ $# -ge 2 ] || { echo "demo: --plot needs a file" >&2; exit 3; }
             case "$2" in /*) arguments+=(--plot "$2") ;; *) arguments+=(--plot "$caller/$2") ;; esac
             shift 2 ;;
@@ -43,12 +51,18 @@ echo "== demo: building into out/demo (the first build takes some minutes;" \
      "compiler output in out/demo/build.log)"
 cmake -S . -B out/demo -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DZVK_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
-if ! cmake --build out/demo -j "$(nproc)" --target zvkinstallplugin zvk-installer zvk-browser \
-     zvkfixture >out/demo/build.log 2>&1; then
+targets=(zvkinstallplugin zvk-installer zvk-browser zvkfixture)
+runner=out/demo/tools/browser/zvk-browser
+if [ "$browser" = qutebrowser ]; then
+  targets+=(zvk-qute)
+  runner=out/demo/tools/qutebrowser/zvk-qute
+fi
+if ! cmake --build out/demo -j "$(nproc)" --target "${targets[@]}" >out/demo/build.log 2>&1; then
   tail -n 40 out/demo/build.log
   echo "== demo: FAILED: the build failed (out/demo/build.log)"
   exit 1
 fi
 
-bash demo/run_demo.sh out/demo/tools/browser/zvk-browser out/demo/plugin \
+echo "== demo: in $browser"
+bash demo/run_demo.sh "$runner" out/demo/plugin \
   out/demo/tests/e2e/plugins/libzvkfixture.so "${arguments[@]}"

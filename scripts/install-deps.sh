@@ -9,6 +9,8 @@ packages=(
   libutfcpp-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   libarchive-dev libx11-dev libsodium-dev minisign
   qtbase5-dev libqt5webkit5-dev xvfb xauth
+  qutebrowser qutebrowser-qtwebkit
+  dpkg-dev lintian
   clang libclang-rt-14-dev
 )
 

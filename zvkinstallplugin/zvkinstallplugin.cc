@@ -15,6 +15,8 @@
 namespace zvk {
 
 const char kRefusalText[] = "File corrupted. Try re-installing the plugin.";
+// The browser host's own words for it.
+const char kNoWindowText[] = "Cannot find HTML window";
 
 zvkinstallplugin::zvkinstallplugin() : m_verdict(kUnjudged) {
   talk_base::InitProductLogging();
@@ -53,28 +55,41 @@ FB::JSAPIPtr zvkinstallplugin::makeScriptableObject() {
 }
 
 void zvkinstallplugin::ensurePageServed() {
-  if (m_verdict == kUnjudged) {
-    const bool allowed = pageIsAllowed();
-    m_verdict = allowed ? kServed : kRefused;
-    LOG(LS_INFO) << (allowed ? "Site is VALID " : "Site is INVALID ");
-  }
+  if (m_verdict == kUnjudged) m_verdict = judgePage();
+  if (m_verdict == kNoWindow) throw FB::script_error(kNoWindowText);
   if (m_verdict == kRefused) throw FB::script_error(kRefusalText);
 }
 
-bool zvkinstallplugin::pageIsAllowed() {
+zvkinstallplugin::Verdict zvkinstallplugin::judgePage() {
+  FB::DOM::WindowPtr window;
   try {
-    return isPageAllowed(pageLocation(), documentOrigin());
+    window = pageWindow();
+  } catch (const std::exception& e) {
+    // Nothing is known of the page, so it is not served; but nothing says it
+    // is another site's either, nor that the plug-in is damaged.
+    LOG(LS_ERROR) << "Page window unknown: " << e.what();
+    return kNoWindow;
+  }
+  const bool allowed = pageIsAllowed(*window);
+  LOG(LS_INFO) << (allowed ? "Site is VALID " : "Site is INVALID ");
+  return allowed ? kServed : kRefused;
+}
+
+FB::DOM::WindowPtr zvkinstallplugin::pageWindow() {
+  FB::BrowserHostPtr host = browserHost();
+  FB::DOM::WindowPtr window = host ? host->getDOMWindow() : FB::DOM::WindowPtr();
+  if (!window) throw std::runtime_error(kNoWindowText);
+  return window;
+}
+
+bool zvkinstallplugin::pageIsAllowed(const FB::DOM::Window& window) {
+  try {
+    return isPageAllowed(window.pageLocation(), documentOrigin());
   } catch (const std::exception& e) {
     // A page whose location cannot be read is not known to be ours.
     LOG(LS_ERROR) << "Page location unknown: " << e.what();
     return false;
   }
-}
-
-std::string zvkinstallplugin::pageLocation() {
-  FB::BrowserHostPtr host = browserHost();
-  if (!host) throw std::runtime_error("no browser host");
-  return host->getDOMWindow()->pageLocation();
 }
 
 boost::optional<std::string> zvkinstallplugin::documentOrigin() {

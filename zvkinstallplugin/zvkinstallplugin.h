@@ -6,7 +6,9 @@
 // object, and serves only pages of the vendor's domains. The page is judged
 // once: when the window is attached, or at the first member call when no
 // window came first (an element without size may never get one). A refused
-// instance stays refused: every member of its scripting object then fails.
+// instance stays refused: every member of its scripting object then fails,
+// with the refusal for a page of another site and with the browser host's
+// "Cannot find HTML window" when the browser gave no page window to judge.
 // Main thread only.
 
 #include <string>
@@ -14,6 +16,13 @@
 #include <boost/optional.hpp>
 
 #include "PluginCore/PluginCore.h"
+
+namespace FB {
+namespace DOM {
+class Window;
+typedef boost::shared_ptr<Window> WindowPtr;
+}  // namespace DOM
+}  // namespace FB
 
 namespace zvk {
 
@@ -33,7 +42,8 @@ class zvkinstallplugin : public FB::PluginCore {
   bool wantsWindowless() override { return false; }
 
   // Judges the page if that has not happened yet; throws FB::script_error
-  // with kRefusalText when it is refused.
+  // with kRefusalText when it is refused, with "Cannot find HTML window"
+  // when there was no page window to judge.
   void ensurePageServed();
 
  protected:
@@ -41,10 +51,12 @@ class zvkinstallplugin : public FB::PluginCore {
   virtual bool onWindowDetached(FB::PluginEventSource* /*window*/) { return false; }
 
  private:
-  enum Verdict { kUnjudged, kServed, kRefused };
+  enum Verdict { kUnjudged, kServed, kRefused, kNoWindow };
 
-  bool pageIsAllowed();
-  std::string pageLocation();
+  Verdict judgePage();
+  // The page window; std::runtime_error when the browser gives none.
+  FB::DOM::WindowPtr pageWindow();
+  bool pageIsAllowed(const FB::DOM::Window& window);
   // The browser's word on the document's origin; none when it does not say.
   boost::optional<std::string> documentOrigin();
 

@@ -2,6 +2,7 @@
 // copying rule. Kept apart from the registry so the browser host can use
 // them without pulling in the factory.
 
+#include <algorithm>
 #include <cstring>
 
 #include "NpapiCore/NpapiPluginModule.h"
@@ -10,46 +11,69 @@
 namespace FB {
 namespace Npapi {
 
+namespace {
+
+// How much of the entries from `first` to `end` of the browser's table its
+// size covers, in whole entries.
+size_t coveredLength(const NPNetscapeFuncs* table, const char* first, const char* end) {
+  const char* tableEnd = reinterpret_cast<const char*>(table) + table->size;
+  if (tableEnd <= first) return 0;
+  const size_t length = static_cast<size_t>(std::min(end, tableEnd) - first);
+  return length - length % sizeof(void*);
+}
+
+}  // namespace
+
 NpapiPluginModule::NpapiPluginModule() { std::memset(&m_npnFuncs, 0, sizeof(m_npnFuncs)); }
 
 NpapiPluginModule::~NpapiPluginModule() {}
 
+// An entry is taken only when the browser's table reaches it: a table
+// shorter than its version implies ends where its size says.
+#define ZVK_COPY_COVERED(member)                                 \
+  do {                                                           \
+    if (NP_TABLE_COVERS(src, member)) dst->member = src->member; \
+  } while (0)
+
 void NpapiPluginModule::copyBrowserFunctions(NPNetscapeFuncs* dst, const NPNetscapeFuncs* src) {
   dst->size = src->size;
   dst->version = src->version;
-  dst->geturl = src->geturl;
-  dst->posturl = src->posturl;
-  dst->requestread = src->requestread;
-  dst->newstream = src->newstream;
-  dst->write = src->write;
-  dst->destroystream = src->destroystream;
-  dst->status = src->status;
-  dst->uagent = src->uagent;
-  dst->memalloc = src->memalloc;
-  dst->memfree = src->memfree;
-  dst->memflush = src->memflush;
-  dst->reloadplugins = src->reloadplugins;
-  // From NPN_GetURLNotify through NPN_SetException: one run in table order.
+  ZVK_COPY_COVERED(geturl);
+  ZVK_COPY_COVERED(posturl);
+  ZVK_COPY_COVERED(requestread);
+  ZVK_COPY_COVERED(newstream);
+  ZVK_COPY_COVERED(write);
+  ZVK_COPY_COVERED(destroystream);
+  ZVK_COPY_COVERED(status);
+  ZVK_COPY_COVERED(uagent);
+  ZVK_COPY_COVERED(memalloc);
+  ZVK_COPY_COVERED(memfree);
+  ZVK_COPY_COVERED(memflush);
+  ZVK_COPY_COVERED(reloadplugins);
+  // From NPN_GetURLNotify through NPN_SetException: one run in table order,
+  // as far as the table reaches.
   const char* first = reinterpret_cast<const char*>(&src->geturlnotify);
   const char* end = reinterpret_cast<const char*>(&src->setexception) + sizeof(src->setexception);
-  std::memcpy(&dst->geturlnotify, first, static_cast<size_t>(end - first));
-  dst->construct = src->construct;
+  std::memcpy(&dst->geturlnotify, first, coveredLength(src, first, end));
+  ZVK_COPY_COVERED(construct);
   if (src->version >= 23) {
-    dst->scheduletimer = src->scheduletimer;
-    dst->unscheduletimer = src->unscheduletimer;
+    ZVK_COPY_COVERED(scheduletimer);
+    ZVK_COPY_COVERED(unscheduletimer);
   }
   if (src->version >= 16) {
-    dst->pushpopupsenabledstate = src->pushpopupsenabledstate;
-    dst->poppopupsenabledstate = src->poppopupsenabledstate;
+    ZVK_COPY_COVERED(pushpopupsenabledstate);
+    ZVK_COPY_COVERED(poppopupsenabledstate);
   }
-  if (src->version >= 18) dst->enumerate = src->enumerate;
+  if (src->version >= 18) ZVK_COPY_COVERED(enumerate);
   dst->pluginthreadasynccall = &OneShotManager::enqueueEntry;
   if (src->version >= 21) {
-    dst->getvalueforurl = src->getvalueforurl;
-    dst->setvalueforurl = src->setvalueforurl;
-    dst->getauthenticationinfo = src->getauthenticationinfo;
+    ZVK_COPY_COVERED(getvalueforurl);
+    ZVK_COPY_COVERED(setvalueforurl);
+    ZVK_COPY_COVERED(getauthenticationinfo);
   }
 }
+
+#undef ZVK_COPY_COVERED
 
 void* NpapiPluginModule::MemAlloc(uint32_t size) const {
   return m_npnFuncs.memalloc ? m_npnFuncs.memalloc(size) : nullptr;

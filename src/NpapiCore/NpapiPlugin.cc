@@ -1,5 +1,7 @@
 #include "NpapiCore/NpapiPlugin.h"
 
+#include <stdexcept>
+
 #include "NpapiCore/NpapiBrowserHost.h"
 #include "ScriptingCore/JSAPI.h"
 
@@ -15,6 +17,9 @@ NpapiPlugin::NpapiPlugin(const NpapiBrowserHostPtr& host, const std::string& mim
       m_mimetype(mimetype),
       m_pluginName(factoryInstance()->pluginName(mimetype)),
       m_pluginDesc(factoryInstance()->pluginDescription(mimetype)) {
+  // Every call of the instance goes to the core: without one there is no
+  // instance, and NPP_New tells the browser so.
+  if (!pluginMain) throw std::runtime_error("No plug-in core for \"" + mimetype + "\"");
   pluginMain->setBrowserHost(host);
 }
 

@@ -19,6 +19,7 @@ typedef boost::shared_ptr<NpapiBrowserHost> NpapiBrowserHostPtr;
 
 class NpapiPlugin : public BrowserPlugin {
  public:
+  // std::runtime_error when the factory makes no core for `mimetype`.
   NpapiPlugin(const NpapiBrowserHostPtr& host, const std::string& mimetype);
   ~NpapiPlugin() override;
 

@@ -38,8 +38,9 @@ class NpapiPluginModule : private boost::noncopyable {
   static void leaveFromBrowser(const void* key);
 
   // Copies the entries a browser of src->version offers, by the table
-  // copying rule; NPN_PluginThreadAsyncCall always becomes our own
-  // main-thread dispatcher. Entries not copied keep dst's value.
+  // copying rule, as far as src->size reaches; NPN_PluginThreadAsyncCall
+  // always becomes our own main-thread dispatcher. Entries not copied keep
+  // dst's value.
   static void copyBrowserFunctions(NPNetscapeFuncs* dst, const NPNetscapeFuncs* src);
 
   // Fills the plug-in table with the thirteen dispatchers, leaving its size,

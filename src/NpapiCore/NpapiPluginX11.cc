@@ -9,6 +9,16 @@ namespace Npapi {
 
 void PluginWindowX11::setNPWindow(const NPWindow& window) { m_geometry.update(window, *this); }
 
+namespace {
+
+// A windowed instance that QtWebKit cannot embed still gets one record, of
+// zeros, just before it goes: there is nothing there to attach the core to.
+bool namesNoArea(const NPWindow& window) {
+  return !window.window && !window.width && !window.height;
+}
+
+}  // namespace
+
 NpapiPluginX11::NpapiPluginX11(const NpapiBrowserHostPtr& host, const std::string& mimetype)
     : NpapiPlugin(host, mimetype) {}
 
@@ -20,8 +30,13 @@ NpapiPluginX11::~NpapiPluginX11() {
 void NpapiPluginX11::initialize(NPMIMEType pluginType, int16_t argc, char* argn[],
                                 char* argv[]) {
   NpapiPlugin::initialize(pluginType, argc, argn, argv);
-  // For this entry the value is the pointer itself; NULL means windowless.
-  m_npHost->SetValue(NPPVpluginWindowBool, nullptr);
+  // A windowless plug-in gets a 24-bit drawable that QtWebKit lays over the
+  // page as it is (NPPVpluginTransparentBool changes nothing): one that paints
+  // nothing shows a black box. A plug-in that asks for a window gets none
+  // there, and the page shows through its element. Browsers start an
+  // instance windowed, so only windowless needs asking; for this entry the
+  // value is the pointer itself, NULL meaning windowless.
+  if (pluginMain->wantsWindowless()) m_npHost->SetValue(NPPVpluginWindowBool, nullptr);
   m_window = boost::make_shared<PluginWindowX11>();
 }
 
@@ -31,7 +46,7 @@ NPError NpapiPluginX11::SetWindow(NPWindow* window) {
     m_window.reset();
     return NPERR_NO_ERROR;
   }
-  if (!m_window) return NPERR_NO_ERROR;
+  if (!m_window || namesNoArea(*window)) return NPERR_NO_ERROR;
   m_window->setNPWindow(*window);
   if (!pluginMain->currentWindow()) pluginMain->SetWindow(m_window.get());
   return NPERR_NO_ERROR;

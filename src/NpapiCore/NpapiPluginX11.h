@@ -1,11 +1,13 @@
 #ifndef NPAPICORE_NPAPIPLUGINX11_H_
 #define NPAPICORE_NPAPIPLUGINX11_H_
 
-// The instance for X11 browsers. It asks to be windowless (browsers of this
-// kind give a windowless plug-in its NPP_SetWindow with a drawable) and
-// attaches the core to its window on the first NPP_SetWindow, which runs the
-// plug-in's attach logic. A NULL window detaches the core for good. Geometry
-// changes and X events reach the core as the system's events.
+// The instance for X11 browsers. It asks to be windowless when the core
+// wants that (browsers of this kind give a windowless plug-in its
+// NPP_SetWindow with a drawable; a windowed one may get no window at all) and
+// attaches the core to its window on the first NPP_SetWindow that names an
+// area, which runs the plug-in's attach logic. A NULL window detaches the
+// core for good. Geometry changes and X events reach the core as the system's
+// events.
 
 #include "NpapiCore/NpapiPlugin.h"
 #include "NpapiCore/PluginWindowX11.h"

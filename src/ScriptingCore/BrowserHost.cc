@@ -84,8 +84,9 @@ bool BrowserHost::ScheduleAsyncCall(void (*func)(void*), void* data) {
   if (m_isShutDown) return false;
   void* ticket = m_pendingCalls->add(func, data);
   if (_scheduleAsyncCall(&PendingCalls::trampoline, ticket)) return true;
-  m_pendingCalls->remove(ticket);
-  return false;
+  // A shutdown on the main thread may have run the call meanwhile: it then
+  // counts as handed over, since its data is already freed.
+  return !m_pendingCalls->remove(ticket);
 }
 
 void BrowserHost::waitForMainThread(const boost::shared_ptr<FunctorCall>& funct) {

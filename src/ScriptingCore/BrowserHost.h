@@ -83,7 +83,9 @@ class BrowserHost : public boost::enable_shared_from_this<BrowserHost>,
   template <class Functor>
   void ScheduleOnMainThread(const boost::shared_ptr<void>& owner, const Functor& func);
 
-  // Hands `func(data)` to the browser's main thread; false when refused.
+  // Hands `func(data)` to the browser's main thread; false when refused, and
+  // then `func` never runs. A call that a shutdown ran meanwhile counts as
+  // handed over.
   bool ScheduleAsyncCall(void (*func)(void*), void* data);
 
   // Calls `func` (or its member `fname` with `func` as this-value) with

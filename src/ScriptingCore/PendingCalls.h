@@ -29,8 +29,9 @@ class PendingCalls : private boost::noncopyable {
   // Records `func(data)`; the returned ticket goes to the browser with
   // trampoline() as the function.
   void* add(Function func, void* data);
-  // Forgets a call the browser refused.
-  void remove(void* ticket);
+  // Forgets a call the browser refused; false when the call is no longer
+  // there to forget (a shutdown meanwhile ran it, and it freed its data).
+  bool remove(void* ticket);
   // Runs every call of this list not run yet, once, now.
   void shutdown();
   size_t pendingCount() const;

@@ -4,11 +4,22 @@
 
 namespace FB {
 
+namespace {
+
+// Holding nothing is the same as holding the empty marker, for the ordering
+// too: every empty value is equivalent and takes one place among the types.
+const std::type_info& orderedType(const variant& v) {
+  return v.is_empty() ? typeid(variant_detail::empty) : v.get_type();
+}
+
+}  // namespace
+
 // Values of one type use that type's ordering; values of different types are
 // ordered by the names of their types, whatever the values.
 bool variant::operator<(const variant& rhs) const {
+  if (is_empty() && rhs.is_empty()) return false;
   if (get_type() == rhs.get_type()) return less_than_(storage_, rhs.storage_);
-  return std::strcmp(get_type().name(), rhs.get_type().name()) < 0;
+  return std::strcmp(orderedType(*this).name(), orderedType(rhs).name()) < 0;
 }
 
 }  // namespace FB

@@ -22,18 +22,23 @@ size_t slotIndex(size_t offset) { return (offset - offsetof(NPNetscapeFuncs, get
 
 // A browser table whose every entry is a distinct non-null marker, and a
 // destination whose every entry is another marker, so each entry shows
-// whether it was copied or kept.
+// whether it was copied or kept. The browser's table of `size` bytes is
+// handed over in a block of exactly that size, so a read past it is a heap
+// overflow.
 struct Tables {
-  explicit Tables(uint16_t version) {
+  explicit Tables(uint16_t version, size_t size = sizeof(NPNetscapeFuncs)) {
     std::memset(&src, 0, sizeof(src));
     std::memset(&dst, 0, sizeof(dst));
-    src.size = sizeof(src);
+    src.size = static_cast<uint16_t>(size);
     src.version = version;
     for (size_t i = 0; i < kSlots; ++i) {
       slotsOf(&src)[i] = reinterpret_cast<Slot>(0x1000 + i);
       slotsOf(&dst)[i] = reinterpret_cast<Slot>(0x9000 + i);
     }
-    FB::Npapi::NpapiPluginModule::copyBrowserFunctions(&dst, &src);
+    const char* start = reinterpret_cast<const char*>(&src);
+    std::vector<char> block(start, start + size);
+    FB::Npapi::NpapiPluginModule::copyBrowserFunctions(
+        &dst, reinterpret_cast<const NPNetscapeFuncs*>(block.data()));
   }
   bool copied(size_t i) { return slotsOf(&dst)[i] == slotsOf(&src)[i]; }
   bool kept(size_t i) { return slotsOf(&dst)[i] == reinterpret_cast<Slot>(0x9000 + i); }
@@ -73,6 +78,38 @@ TEST(CopyBrowserFunctions, NeverCopiedEntriesKeepTheDestinationAndAsyncCallIsOur
     EXPECT_TRUE(t.kept(slot)) << slot;
   }
   EXPECT_EQ(&FB::Npapi::OneShotManager::enqueueEntry, t.dst.pluginthreadasynccall);
+}
+
+// A browser may hand a table shorter than its version implies; what lies
+// past its size is not the browser's to give.
+TEST(CopyBrowserFunctions, ShortTablesAreReadOnlyAsFarAsTheyReach) {
+  const size_t ptr = sizeof(Slot);
+  const size_t header = offsetof(NPNetscapeFuncs, geturl);
+  struct Case {
+    const char* label;
+    size_t size;
+  } cases[] = {
+      {"size and version only", header},
+      {"before the notify run", header + SLOT(geturlnotify) * ptr},
+      {"inside the notify run", header + SLOT(evaluate) * ptr},
+      {"half an entry", header + SLOT(construct) * ptr + ptr / 2},
+      {"before the timers", header + SLOT(scheduletimer) * ptr},
+      {"whole table", sizeof(NPNetscapeFuncs)},
+  };
+  const size_t offered[] = {SLOT(geturl),    SLOT(reloadplugins),  SLOT(geturlnotify),
+                            SLOT(evaluate),  SLOT(setexception),   SLOT(construct),
+                            SLOT(enumerate), SLOT(getvalueforurl), SLOT(unscheduletimer)};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Tables t(NP_VERSION, c.size);
+    EXPECT_EQ(c.size, t.dst.size);
+    for (size_t slot : offered) {
+      const bool covered = header + (slot + 1) * ptr <= c.size;
+      EXPECT_EQ(covered, t.copied(slot)) << "slot " << slot;
+      EXPECT_EQ(!covered, t.kept(slot)) << "slot " << slot;
+    }
+    EXPECT_EQ(&FB::Npapi::OneShotManager::enqueueEntry, t.dst.pluginthreadasynccall);
+  }
 }
 
 TEST(ModuleCalls, EmptyEntriesGiveTheEmptyResults) {

@@ -165,6 +165,9 @@ class StandInHost : public FB::BrowserHost {
 
   bool refuseCalls = false;
   bool withoutDelegate = false;
+  // Runs on the handing thread as each hand-over starts, before the browser
+  // decides, so a test can let the main thread act in between.
+  boost::function<void()> onHandOver;
   std::deque<std::pair<void (*)(void*), void*> > mainThreadCalls;
   std::deque<FB::VariantList> timers;
 
@@ -174,8 +177,9 @@ class StandInHost : public FB::BrowserHost {
   }
   // Like the browser's, callable from any thread.
   bool _scheduleAsyncCall(void (*func)(void*), void* data) override {
+    if (onHandOver) onHandOver();
     boost::mutex::scoped_lock lock(queueMutex_);
-    if (refuseCalls) return false;
+    if (refuseCalls || m_isShutDown) return false;
     mainThreadCalls.push_back(std::make_pair(func, data));
     return true;
   }

@@ -263,6 +263,28 @@ TEST(VariantOrdering, SameTypeByValueOtherwiseByTypeName) {
   }
 }
 
+// Nothing held (a new or a moved-from variant), the empty marker and a
+// reset variant are all empty: equivalent to each other, and each takes the
+// same place against any other value, so sorted containers stay sound.
+TEST(VariantOrdering, EveryEmptyVariantIsEquivalent) {
+  variant reset(3);
+  reset.reset();
+  variant movedFrom(std::string("moved"));
+  variant taker(std::move(movedFrom));
+  const variant empties[] = {variant(), variant(empty()), reset, movedFrom};
+  const variant others[] = {variant(0), variant(std::string("x")), variant(null()),
+                            variant(FB::VariantList())};
+  for (const variant& a : empties) {
+    for (const variant& b : empties) EXPECT_FALSE(a < b);
+    for (const variant& other : others) {
+      EXPECT_EQ(variant(empty()) < other, a < other);
+      EXPECT_EQ(other < variant(empty()), other < a);
+    }
+  }
+  EXPECT_FALSE(variant(FB::VariantList{variant()}) < variant(FB::VariantList{variant(empty())}));
+  EXPECT_FALSE(variant(FB::VariantList{variant(empty())}) < variant(FB::VariantList{variant()}));
+}
+
 TEST(VariantOrdering, ContainersCompareElementWise) {
   FB::VariantList shorter{variant(1), variant(std::string("x"))};
   FB::VariantList longer = shorter;

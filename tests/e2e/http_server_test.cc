@@ -9,6 +9,9 @@
 #include <boost/filesystem.hpp>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include <boost/thread/mutex.hpp>
 
 namespace zvk {
 namespace httpserver {
@@ -247,6 +250,70 @@ TEST(RequestTest, ParsesOriginAndAbsoluteFormsAndDecodes) {
                           "GET /%4 HTTP/1.1", "GET / HTTP/1.1\r\nno colon"}) {
     EXPECT_FALSE(parseRequestHead(bad, &request)) << bad;
   }
+}
+
+// As a browser's proxy: whole-URL requests are served only for the given
+// domains, whatever the case of the host; path requests stay served.
+TEST_F(HttpServerTest, ProxyRequestsOnlyForItsDomains) {
+  server_->setProxyDomains({"fennolark.com", "Fennolark.IO"});
+  const int port = start();
+  const struct {
+    const char* target;
+    const char* statusLine;
+  } cases[] = {
+      {"http://www.fennolark.com/a.txt", "HTTP/1.1 200 OK"},
+      {"http://FENNOLARK.com:8080/a.txt", "HTTP/1.1 200 OK"},
+      {"http://user@a.b.fennolark.io/a.txt", "HTTP/1.1 200 OK"},
+      {"/a.txt", "HTTP/1.1 200 OK"},
+      {"http://evilfennolark.com/a.txt", "HTTP/1.1 403 Forbidden"},
+      {"http://fennolark.com.example/a.txt", "HTTP/1.1 403 Forbidden"},
+      {"http://fennolark.com@evil.example/a.txt", "HTTP/1.1 403 Forbidden"},
+      {"http:///a.txt", "HTTP/1.1 400 Bad Request"},
+  };
+  for (const auto& c : cases) {
+    const std::string response = get(port, c.target);
+    EXPECT_EQ(0u, response.find(std::string(c.statusLine) + "\r\n")) << c.target << "\n" << response;
+  }
+}
+
+// A page hands lines over through the report path, in order; without a
+// report function that path is just a file path.
+TEST_F(HttpServerTest, ReportsReachTheRunner) {
+  std::vector<std::string> lines;
+  boost::mutex mutex;
+  server_->setReport([&](const std::string& line) {
+    boost::mutex::scoped_lock lock(mutex);
+    lines.push_back(line);
+  });
+  const int port = start();
+  EXPECT_EQ(0u, get(port, "http://www.fennolark.com/zvk-report?line=verdict%3A+PASS").find(
+                    "HTTP/1.1 200 OK\r\n"));
+  EXPECT_EQ(0u, get(port, "/zvk-report?line=").find("HTTP/1.1 200 OK\r\n"));
+  EXPECT_EQ(0u, get(port, "/zvk-report").find("HTTP/1.1 400 Bad Request\r\n"));
+  EXPECT_EQ((std::vector<std::string>{"verdict: PASS", ""}), lines);
+
+  server_.reset(new HttpServer((base_ / "site").string()));
+  EXPECT_EQ(0u, get(start(), "/zvk-report?line=x").find("HTTP/1.1 404 Not Found\r\n"));
+}
+
+TEST(RequestTest, HostOfAWholeUrlTarget) {
+  const struct {
+    const char* head;
+    const char* host;
+  } cases[] = {
+      {"GET /a HTTP/1.1", ""},
+      {"GET http://WWW.Fennolark.com/a HTTP/1.1", "www.fennolark.com"},
+      {"GET http://h.example:81 HTTP/1.1", "h.example"},
+      {"GET http://u:p@h.example:81/x@y HTTP/1.1", "h.example"},
+  };
+  for (const auto& c : cases) {
+    Request request;
+    ASSERT_TRUE(parseRequestHead(c.head, &request)) << c.head;
+    EXPECT_EQ(c.host, request.host) << c.head;
+  }
+  EXPECT_TRUE(hostInDomains("a.b.example.com", {"other.org", "example.com"}));
+  EXPECT_FALSE(hostInDomains("badexample.com", {"example.com"}));
+  EXPECT_FALSE(hostInDomains("example.com", {}));
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 # With --expect-exit, succeeds exactly when the browser exits with N (tests
 # of the tool's own failure paths).
 # Xvfb chooses a free display itself (-displayfd) and says which once it is
-# ready, so parallel runs neither collide nor wait a fixed time.
+# ready, so parallel runs neither collide nor wait a fixed time. A machine
+# without Xvfb, or where it cannot start, cannot run the page: exit 77, which
+# the tests take as skipped.
 set -uo pipefail
 expected=
 if [ "${1:-}" = "--expect-exit" ]; then
@@ -13,6 +15,11 @@ if [ "${1:-}" = "--expect-exit" ]; then
 fi
 browser=$1
 shift
+
+if ! command -v Xvfb >/dev/null; then
+  echo "run_page: Xvfb is not installed, so no page can run here: skipped"
+  exit 77
+fi
 
 work=$(mktemp -d)
 xvfb_pid=
@@ -31,9 +38,9 @@ xvfb_pid=$!
 display=
 read -r -t 60 display <"$work/display"
 if [ -z "$display" ]; then
-  echo "run_page: Xvfb did not start:" >&2
-  cat "$work/xvfb.log" >&2
-  exit 3
+  echo "run_page: Xvfb did not start, so no page can run here: skipped"
+  cat "$work/xvfb.log"
+  exit 77
 fi
 
 mkdir -m 700 "$work/runtime"

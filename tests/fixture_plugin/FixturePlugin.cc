@@ -23,6 +23,9 @@ class FixturePlugin : public FB::PluginCore {
     }
     return windowEvents->record(evt);
   }
+  // It records the window's events, so it takes the drawable and events
+  // that only a windowless plug-in gets on X11.
+  bool wantsWindowless() override { return true; }
   FB::JSAPIPtr makeScriptableObject() override {
     boost::shared_ptr<FixtureApi> api = boost::make_shared<FixtureApi>(
         boost::static_pointer_cast<FB::PluginCore>(shared_from_this()));

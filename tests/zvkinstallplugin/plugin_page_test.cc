@@ -55,8 +55,21 @@ class InstallerPluginTest : public fakebrowser::FakeBrowserTest {
   Outcome call(Instance& inst, const std::string& member, const ValueList& args = ValueList()) {
     return browser.invoke(inst.scriptableObject(), member, args);
   }
-  // Every member fails with the refusal, and nothing is fetched.
-  void expectRefused(Instance& inst, const std::string& what) {
+  // What the plug-in logged in this process so far; its log thread writes
+  // behind the calls.
+  std::string productLog() {
+    std::string text;
+    for (fs::directory_iterator it(PluginSandbox::get().logsFolder()), end; it != end; ++it) {
+      std::ifstream in(it->path().string().c_str());
+      std::ostringstream file;
+      file << in.rdbuf();
+      text += file.str();
+    }
+    return text;
+  }
+  // Every member fails with `refusal`, and nothing is fetched.
+  void expectRefused(Instance& inst, const std::string& what,
+                     const std::string& refusal = kRefusal) {
     const size_t requests = browser.streamRequests().size();
     for (const char* member : kMembers) {
       ValueList args;
@@ -64,7 +77,7 @@ class InstallerPluginTest : public fakebrowser::FakeBrowserTest {
         args = {Value("https://www.fennolark.com/p.tgz"), Value::null(), Value::null(),
                 Value::null()};
       }
-      EXPECT_EQ(kRefusal, call(inst, member, args).exception) << what << ": " << member;
+      EXPECT_EQ(refusal, call(inst, member, args).exception) << what << ": " << member;
     }
     EXPECT_EQ(requests, browser.streamRequests().size()) << what;
   }
@@ -176,12 +189,40 @@ TEST_F(InstallerPluginTest, WithoutAWindowThePageIsJudgedAtTheFirstMemberCall) {
   EXPECT_EQ(Value("2.90.525.5"), call(served, "getVersion").value);
 }
 
-TEST_F(InstallerPluginTest, PageWithoutAWindowObjectIsRefused) {
+// It draws nothing, so it never asks to be windowless: a windowless element
+// paints over the page on X11. The record of zeros a browser sends a windowed
+// element it could not embed is no window, so it neither judges the page
+// nor attaches anything; a real window later still does.
+TEST_F(InstallerPluginTest, AsksForAWindowAndAnEmptyRecordIsNoWindow) {
+  Instance refused = embedOn("https://evil.example/", std::string("https://evil.example/"));
+  for (const fakebrowser::SetValueRecord& set : refused.setValues()) {
+    EXPECT_NE(NPPVpluginWindowBool, set.variable);
+  }
+  NPWindow empty = {};
+  EXPECT_EQ(NPERR_NO_ERROR, refused.setWindow(&empty));
+  EXPECT_NE(NPERR_NO_ERROR, refused.setWindow());
+  expectRefused(refused, "window after an empty record");
+
+  Instance served = embedOn("https://www.fennolark.com/");
+  EXPECT_EQ(NPERR_NO_ERROR, served.setWindow(&empty));
+  EXPECT_EQ(Value("2.90.525.5"), call(served, "getVersion").value);
+}
+
+// Refused, but not with the site rule's advice to reinstall: nothing is
+// wrong with the plug-in or known of the page. The log says why.
+TEST_F(InstallerPluginTest, PageWithoutAWindowObjectIsRefusedForTheMissingWindow) {
+  const char kNoWindow[] = "Cannot find HTML window";
   browser.answerWindow(false);
-  Instance inst = embedOn("https://www.fennolark.com/");
-  EXPECT_NE(NPERR_NO_ERROR, inst.setWindow());
+  Instance attached = embedOn("https://www.fennolark.com/");
+  EXPECT_NE(NPERR_NO_ERROR, attached.setWindow());
+  Instance called = embedOn("https://www.fennolark.com/");
+  expectRefused(called, "no page window at the first member call", kNoWindow);
   browser.answerWindow(true);
-  expectRefused(inst, "no page window");
+  expectRefused(attached, "no page window when attached", kNoWindow);
+  expectRefused(called, "window back after the first member call", kNoWindow);
+  EXPECT_TRUE(waitUntil([this] {
+    return productLog().find("Page window unknown: Cannot find HTML window") != std::string::npos;
+  })) << productLog();
 }
 
 TEST_F(InstallerPluginTest, TwoElementsAreServedEachWithItsOwnObject) {

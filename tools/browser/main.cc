@@ -12,6 +12,7 @@
 #include "tools/browser/memory_probe.h"
 #include "tools/browser/options.h"
 #include "tools/browser/output.h"
+#include "tools/browser/screen_grab.h"
 #include "tools/browser/test_page.h"
 #include "tools/browser/verdict.h"
 #include "tools/httpserver/http_server.h"
@@ -50,6 +51,19 @@ bool startServer(Options* options, std::unique_ptr<zvk::httpserver::HttpServer>*
   return true;
 }
 
+// --screenshot: the view is painted out first, so the picture shows the page
+// as the verdict left it. A picture that cannot be taken fails the run.
+int exitWithScreenshot(QWebView* view, const QString& file, int exitCode) {
+  view->repaint();
+  QString error;
+  if (!zvk::browser::grabScreen(file, &error)) {
+    printLine(Channel::kErr, "screenshot: " + error);
+    return kExitUsage;
+  }
+  printLine(Channel::kOut, "screenshot: " + file);
+  return exitCode;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,7 +87,11 @@ int main(int argc, char** argv) {
   page->setNetworkAccessManager(new MappingNetworkManager(mapper, options.logRequests, page));
   view->setPage(page);
   if (options.memoryProbe) new MemoryProbe(page->mainFrame());
-  QObject::connect(page, &TestPage::finished, &app, &QApplication::exit, Qt::QueuedConnection);
+  QObject::connect(page, &TestPage::finished, &app, [&](int exitCode) {
+    if (!options.screenshot.isEmpty())
+      exitCode = exitWithScreenshot(view.get(), options.screenshot, exitCode);
+    app.exit(exitCode);
+  }, Qt::QueuedConnection);
 
   // A windowless plug-in gets NPP_SetWindow only once its view is shown.
   view->resize(options.viewSize);

@@ -62,8 +62,11 @@ bool parseOptions(const QStringList& arguments, Options* options, QString* messa
   const QCommandLineOption memoryProbe(
       "memory-probe", "Give the page window.zvkBrowser with residentKilobytes() (this "
       "process's VmRSS) and collectGarbage().");
+  const QCommandLineOption screenshot(
+      "screenshot", "At the verdict, save the whole screen as a PNG file (what the X server "
+      "shows, plug-in windows included) before exiting.", "file");
   parser.addOptions({help, plugins, domains, mapTo, serve, fault, timeout, size, logRequests,
-                     timestamps, allowErrors, memoryProbe});
+                     timestamps, allowErrors, memoryProbe, screenshot});
   parser.addPositionalArgument("url", "Page to load.");
 
   if (!parser.parse(arguments)) {
@@ -88,6 +91,7 @@ bool parseOptions(const QStringList& arguments, Options* options, QString* messa
   options->timestamps = parser.isSet(timestamps);
   options->failOnScriptError = !parser.isSet(allowErrors);
   options->memoryProbe = parser.isSet(memoryProbe);
+  options->screenshot = parser.value(screenshot);
 
   bool ok = false;
   options->timeoutSeconds = parser.value(timeout).toInt(&ok);

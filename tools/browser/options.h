@@ -22,6 +22,7 @@ struct Options {
   bool timestamps = false;
   bool failOnScriptError = true;
   bool memoryProbe = false;  // window.zvkBrowser, see memory_probe.h
+  QString screenshot;        // a picture of the screen at the verdict goes here
 };
 
 // Parses the tool's command line (arguments[0] is the program). On failure

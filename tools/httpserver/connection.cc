@@ -54,10 +54,22 @@ Response textResponse(int status, const std::string& text) {
   return response;
 }
 
+bool hostServed(const Request& request, const SiteConfig& site) {
+  return request.host.empty() || site.proxyDomains.empty() ||
+         hostInDomains(request.host, site.proxyDomains);
+}
+
 Response responseFor(const Request& request, const SiteConfig& site, const Fault& fault) {
+  if (!hostServed(request, site)) return textResponse(403, "not a served host: " + request.host);
   if (fault.status) return textResponse(fault.status, (boost::format("status %d") % fault.status).str());
   if (request.method != "GET" && request.method != "HEAD" && request.method != "POST")
     return textResponse(405, "method not allowed");
+  if (site.report && request.path == kReportPath) {
+    const auto line = request.query.find("line");
+    if (line == request.query.end()) return textResponse(400, "no line to report");
+    site.report(line->second);
+    return textResponse(200, "reported");
+  }
   std::string file;
   Response response;
   if (generatedSize(request.path, &response.generatedSize)) {
@@ -105,6 +117,8 @@ void logLine(const SiteConfig& site, const std::string& line) {
 
 }  // namespace
 
+const char kReportPath[] = "/zvk-report";
+
 bool faultForRequest(const Request& request, const SiteConfig& site, Fault* fault,
                      std::string* error) {
   const auto parameter = request.query.find("fault");
@@ -136,7 +150,7 @@ void serveConnection(int fd, const SiteConfig& site, StopSignal& stop) {
     }
     response = responseFor(request, site, fault);
   }
-  logLine(site, (boost::format("%s %s -> %d%s") % request.method % request.path %
+  logLine(site, (boost::format("%s %s%s -> %d%s") % request.method % request.host % request.path %
                  response.status % (fault.any() ? " (fault)" : "")).str());
   const std::string responseHead = headFor(response, fault);
   if (writeAll(fd, stop, responseHead.data(), responseHead.size()) && request.method != "HEAD")

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <boost/algorithm/string/case_conv.hpp>
 #include <boost/bind/bind.hpp>
 #include <boost/make_shared.hpp>
 
@@ -31,6 +32,13 @@ void HttpServer::addFaultRule(const std::string& path, const Fault& fault) {
 }
 
 void HttpServer::setLog(const LogFunction& log) { site_.log = log; }
+
+void HttpServer::setProxyDomains(const std::vector<std::string>& domains) {
+  site_.proxyDomains.clear();
+  for (const std::string& domain : domains) site_.proxyDomains.push_back(boost::to_lower_copy(domain));
+}
+
+void HttpServer::setReport(const LogFunction& report) { site_.report = report; }
 
 bool HttpServer::start(int port, std::string* error) {
   listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

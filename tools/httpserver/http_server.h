@@ -25,6 +25,9 @@ class HttpServer {
   void addFaultRule(const std::string& path, const Fault& fault);
   // Before start(): called with one line per request, from the connection's thread.
   void setLog(const LogFunction& log);
+  // Before start(): see SiteConfig::proxyDomains and SiteConfig::report.
+  void setProxyDomains(const std::vector<std::string>& domains);
+  void setReport(const LogFunction& report);
 
   // Listens on 127.0.0.1:port (0 picks a free port). False with a reason.
   bool start(int port, std::string* error);

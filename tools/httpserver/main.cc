@@ -1,10 +1,13 @@
 // zvk-httpserver: serves a folder on 127.0.0.1 with faults on demand, for
-// tests that need a web server outside the browser tool. Prints
-// "listening on 127.0.0.1:PORT" once ready and runs until SIGINT or SIGTERM.
+// tests that need a web server outside the browser tool, also as a browser's
+// proxy. Prints "listening on 127.0.0.1:PORT" once ready and runs until
+// SIGINT or SIGTERM.
 
 #include <signal.h>
 #include <stdio.h>
 
+#include <boost/algorithm/string.hpp>
+#include <boost/thread/mutex.hpp>
 #include <iostream>
 #include <string>
 
@@ -17,8 +20,16 @@ namespace {
 
 const char kUsage[] =
     "usage: zvk-httpserver --root DIR [--port N] [--fault PATH=FAULTS]... [--log]\n"
+    "                      [--domains LIST] [--reports]\n"
     "\n"
-    "Serves DIR on 127.0.0.1 (port 0 or none: a free one). A fault spoils the\n"
+    "Serves DIR on 127.0.0.1 (port 0 or none: a free one), also to browsers that\n"
+    "use it as their HTTP proxy: a request for a whole URL gets the file of its\n"
+    "path, whatever the host. --domains (comma-separated) serves such requests\n"
+    "only for hosts in those domains and their subdomains, and refuses others\n"
+    "with 403. --reports lets pages hand over lines: GET /zvk-report?line=TEXT\n"
+    "prints \"report: TEXT\". --log prints a line per request.\n"
+    "\n"
+    "A fault spoils the\n"
     "responses for one URL path; a request can also ask for one itself with the\n"
     "query parameter fault=FAULTS. FAULTS is comma-separated items:\n"
     "  status:CODE    answer CODE instead of the file\n"
@@ -34,7 +45,9 @@ struct Arguments {
   std::string root;
   int port = 0;
   std::vector<std::string> faults;
+  std::vector<std::string> domains;
   bool log = false;
+  bool reports = false;
 };
 
 bool parseArguments(int argc, char** argv, Arguments* arguments) {
@@ -43,6 +56,10 @@ bool parseArguments(int argc, char** argv, Arguments* arguments) {
     const bool hasValue = i + 1 < argc;
     if (name == "--log") {
       arguments->log = true;
+    } else if (name == "--reports") {
+      arguments->reports = true;
+    } else if (name == "--domains" && hasValue) {
+      boost::split(arguments->domains, argv[++i], boost::is_any_of(","), boost::token_compress_on);
     } else if (name == "--root" && hasValue) {
       arguments->root = argv[++i];
     } else if (name == "--port" && hasValue) {
@@ -57,8 +74,13 @@ bool parseArguments(int argc, char** argv, Arguments* arguments) {
 }
 
 void printLine(const std::string& line) {
+  // Connection threads print too: one whole line at a time.
+  static boost::mutex mutex;
+  boost::mutex::scoped_lock lock(mutex);
   std::cout << line << std::endl;
 }
+
+void printReport(const std::string& line) { printLine("report: " + line); }
 
 }  // namespace
 
@@ -82,6 +104,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (arguments.log) server.setLog(&printLine);
+  if (arguments.reports) server.setReport(&printReport);
+  server.setProxyDomains(arguments.domains);
   if (!server.start(arguments.port, &error)) {
     std::cerr << "zvk-httpserver: " << error << "\n";
     return 1;

@@ -16,8 +16,8 @@ int hexValue(char c) {
   return -1;
 }
 
-// "http://host:port/path?q" -> "/path?q"; a path stays as it is.
-bool originForm(const std::string& target, std::string* out) {
+// "http://host:port/path?q" -> "/path?q" and "host"; a path stays as it is.
+bool originForm(const std::string& target, std::string* out, std::string* host) {
   if (boost::starts_with(target, "/")) {
     *out = target;
     return true;
@@ -26,7 +26,10 @@ bool originForm(const std::string& target, std::string* out) {
   if (scheme == std::string::npos) return false;
   const size_t slash = target.find('/', scheme + 3);
   *out = slash == std::string::npos ? "/" : target.substr(slash);
-  return true;
+  std::string authority = target.substr(scheme + 3, slash - (scheme + 3));
+  authority = authority.substr(authority.rfind('@') + 1);  // npos + 1 == 0
+  *host = boost::to_lower_copy(authority.substr(0, authority.find(':')));
+  return !host->empty();
 }
 
 bool parseQuery(const std::string& text, std::map<std::string, std::string>* query) {
@@ -64,6 +67,13 @@ bool parseHeaders(const std::vector<std::string>& lines, Request* request) {
 
 }  // namespace
 
+bool hostInDomains(const std::string& host, const std::vector<std::string>& domains) {
+  for (const std::string& domain : domains) {
+    if (host == domain || boost::ends_with(host, "." + domain)) return true;
+  }
+  return false;
+}
+
 bool percentDecode(const std::string& text, bool plusIsSpace, std::string* out) {
   std::string result;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -91,9 +101,9 @@ bool parseRequestHead(const std::string& head, Request* request) {
   boost::split(words, lines[0], boost::is_any_of(" "), boost::token_compress_on);
   if (words.size() != 3 || !boost::starts_with(words[2], "HTTP/")) return false;
   std::string target;
-  if (!originForm(words[1], &target)) return false;
-  const size_t question = target.find('?');
   Request parsed;
+  if (!originForm(words[1], &target, &parsed.host)) return false;
+  const size_t question = target.find('?');
   parsed.method = words[0];
   if (!percentDecode(target.substr(0, question), false, &parsed.path)) return false;
   if (question != std::string::npos && !parseQuery(target.substr(question + 1), &parsed.query))

@@ -7,15 +7,17 @@
 #   downloads_file      a plain file where the downloads folder goes
 #   downloads_readonly  a downloads folder that cannot be written (a read-only
 #                       bind mount when running as root, where permissions
-#                       do not stop writes; skipped, exit 77, if that fails)
+#                       do not stop writes; skipped, exit 77, if that fails
+#                       or the folder can still be written)
 #   disk_full           files written by the browser are limited to 1 MiB
 #                       (ulimit -f, with SIGXFSZ ignored so writes fail); the
 #                       engine's own copy of the stream hits the limit first
+#                       (skipped, exit 77, where the limit cannot be set)
 #   small_filesystem    the downloads folder is a 1 MiB file system (root
 #                       only; skipped, exit 77, where mounting fails)
 #   installer_killed    a stand-in zvk-installer that dies of SIGKILL
-#   slow_installer      a stand-in zvk-installer that takes a second, then
-#                       succeeds and notes that it ran
+#   held_installer      a stand-in zvk-installer that says it runs, holds on
+#                       until the page has left, then succeeds
 #   memory_probe        the page may read the browser's memory
 # Every page runs with a home folder of its own; the browser must exit with
 # the page's verdict (a crash or an abort fails), and exactly one product log
@@ -42,20 +44,55 @@ tar -czf "$serve/packages/zvkplugin_9.8.7.6.tgz" -C "$work/bundle" zvkplugin_9.8
 unset XDG_DATA_HOME
 
 # The plug-in runs the zvk-installer beside its library: a stand-in needs a
-# plug-in folder of its own.
+# plug-in folder of its own. The script's body comes on standard input.
 stand_in_installer() {
   mkdir "$work/plugins"
   cp "$plugins/libzvkinstallplugin.so" "$work/plugins/"
-  printf '#!/bin/sh\n%s\n' "$1" > "$work/plugins/zvk-installer"
+  { echo '#!/bin/sh'; cat; } > "$work/plugins/zvk-installer"
   chmod +x "$work/plugins/zvk-installer"
   plugins=$work/plugins
 }
 
-mount_or_skip() {  # mount ARGS... (the last one is the mount point)
-  if [ "$(id -u)" != 0 ] || ! mount "$@" 2>/dev/null; then
-    echo "cannot mount here: skipped"
-    exit 77
+# A stand-in for a page that leaves while the installer runs. It tells the
+# page that it runs ("started" in the served installer-runs.txt), then holds on
+# until the instance that started it is gone, so the page leaves during the
+# installation however slow the machine is; then it succeeds. The product log
+# tells: one more "destructing" line than when the stand-in started, and no
+# instance left (as many as "Creating" lines). Both, as the log's own thread
+# writes the lines to the file a little later on a busy machine. The product
+# log is served as product-log.txt, where the page sees the plug-in reap it.
+held_installer() {
+  stand_in_installer <<EOF
+runs='$serve/installer-runs.txt'
+log=\$(ls '$data/logs'/zvkinstallplugin.*_*.log.dec)
+ln -sf "\$log" '$serve/product-log.txt'
+count() { grep -cF "\$1" "\$log"; }
+destroyed() { count 'destructing zvkautoinstall plugin '; }
+before=\$(destroyed)
+echo "started \$*" >> "\$runs"
+waited=0
+while [ "\$(destroyed)" -le "\$before" ] ||
+      [ "\$(destroyed)" -lt "\$(count 'Creating zvkautoinstall plugin ')" ]; do
+  if [ \$waited -ge 1200 ]; then
+    echo "gave up waiting for the page to leave" >> "\$runs"
+    exit 0
   fi
+  sleep 0.05
+  waited=\$((waited + 1))
+done
+echo "ended" >> "\$runs"
+EOF
+}
+
+skip() {
+  echo "$setup: $1, so this machine cannot make the set-up: skipped"
+  exit 77
+}
+
+mount_or_skip() {  # mount ARGS... (the last one is the mount point)
+  [ "$(id -u)" = 0 ] || skip "mounting needs root"
+  local refusal
+  refusal=$(mount "$@" 2>&1) || skip "mount refused (${refusal%%$'\n'*})"
   mounted=${!#}
 }
 
@@ -73,19 +110,23 @@ case "$setup" in
       mount_or_skip -o remount,bind,ro "$data/downloads"
     else
       chmod 555 "$data/downloads"
+    fi
+    if touch "$data/downloads/probe" 2>/dev/null; then
+      skip "the read-only downloads folder can still be written (a privilege that passes permissions)"
     fi ;;
   small_filesystem)
     mkdir -p "$data/downloads"
     mount_or_skip -t tmpfs -o size=1m tmpfs "$data/downloads" ;;
   disk_full)
+    (ulimit -f 1024) 2>/dev/null || skip "no file-size limit can be set (ulimit -f)"
     # Only the browser is limited (the X server keeps its shared memory), and
     # the browser draws without shared memory, whose segments count as files.
     printf '#!/bin/sh\ntrap "" XFSZ\nulimit -f 1024\nQT_X11_NO_MITSHM=1 exec "%s" "$@"\n' \
       "$browser" > "$work/limited-browser"
     chmod +x "$work/limited-browser"
     browser=$work/limited-browser ;;
-  installer_killed) stand_in_installer 'kill -KILL $$' ;;
-  slow_installer) stand_in_installer "sleep 1; echo \"\$*\" >> '$work/installer-runs'" ;;
+  installer_killed) stand_in_installer <<< 'kill -KILL $$' ;;
+  held_installer) held_installer ;;
   memory_probe)
     extra+=(--memory-probe)
     # Freed memory held back by the address sanitizer would count as growth.
@@ -128,11 +169,12 @@ case "$setup" in
     fi ;;
   installer_killed)
     expect_lines 1 "installer return code  is: 9" ;;
-  slow_installer)
+  held_installer)
     expect_lines 4 "destructing zvkautoinstall plugin "
     expect_lines 2 "installer return code  is: 0"
-    runs=$(wc -l < "$work/installer-runs")
-    [ "$runs" = 2 ] || fail "the stand-in installer ran $runs times, expected 2:" ;;
+    ended=$(grep -c '^ended' "$serve/installer-runs.txt" || true)
+    [ "$ended" = 2 ] || fail "the stand-in installer ended $ended times after the page left, \
+expected 2 ($(tr '\n' ';' 2>/dev/null < "$serve/installer-runs.txt")):" ;;
 esac
 case "$setup" in
   downloads_file) [ -f "$data/downloads" ] || fail "the plain file went:" ;;

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs one installer plug-in page in zvk-browser with a home folder of its own,
 # then checks the product log file the plug-in left there.
-# usage: run_installer_page.sh PAGE BROWSER PLUGIN_FOLDER [SECRET_KEY]
+# usage: run_installer_page.sh PAGE BROWSER PLUGIN_FOLDER PROBE_FOLDER [SECRET_KEY]
+# The probe plug-in (PROBE_FOLDER) is there too, for pages that need to know
+# when the engine has given the plug-ins of the page their window.
 # The served folder is made fresh: these pages, check.js, a real package
 # (a plug-in bundle zvkplugin_9.8.7.6.plugin in a gzip-compressed tar) and a
 # corrupt one, the page developer's guide with its helper zvkinstall.js, and
@@ -13,7 +15,7 @@
 # package with that key's SECRET_KEY (minisign, no password) and serves it
 # beside copies that must be refused (see sign_packages).
 set -euo pipefail
-page=$1 browser=$2 plugins=$3 secret_key=${4:-}
+page=$1 browser=$2 plugins=$3 probe_plugins=$4 secret_key=${5:-}
 here=$(cd "$(dirname "$0")" && pwd)
 
 work=$(mktemp -d)
@@ -79,6 +81,7 @@ esac
 
 status=0
 HOME=$home bash "$here/../run_page.sh" "$browser" --serve "$serve" --plugins "$plugins" \
+  --plugins "$probe_plugins" \
   --domains fennolark.com,fennolark.net,fennolark.io,evilfennolark.com \
   --timeout 120 --timestamps "http://$host/$page.html" || status=$?
 [ "$status" = 0 ] || exit "$status"
@@ -137,7 +140,10 @@ esac
 
 case "$page" in
   *_update|*_signed)
-    left=$(ls -A "$home/.mozilla/plugins")
+    # Besides the files of the plug-in folders the run was given, which
+    # qutebrowser's runner installs there.
+    brought=$(ls -A "$plugins"; ls -A "$probe_plugins")
+    left=$(ls -A "$home/.mozilla/plugins" | grep -vxF -f <(echo "$brought") || true)
     if [ "$left" != zvkplugin_9.8.7.6.plugin ]; then
       echo "the plug-ins folder holds more than the new main plug-in:" $left >&2
       exit 1
