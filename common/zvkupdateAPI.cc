@@ -18,7 +18,7 @@
 #include "talk/base/filestream.h"
 #include "talk/base/logging.h"
 #include "talk/base/timeutils.h"
-#include "zvkinstallplugin/errorTable.h"
+#include "common/errorTable.h"
 
 namespace fs = boost::filesystem;
 

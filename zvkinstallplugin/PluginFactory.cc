@@ -2,9 +2,8 @@
 
 #include <boost/make_shared.hpp>
 
-#include "NpapiCore/ModulePin.h"
 #include "common/zvkhelpers.h"
-#include "talk/base/productlogging.h"
+#include "common/productlogging.h"
 #include "zvkinstallplugin/zvkinstallplugin.h"
 
 namespace zvk {
@@ -15,11 +14,11 @@ FB::PluginCorePtr PluginFactory::makePluginCore(const std::string& /*mimetype*/)
 
 void PluginFactory::onFirstModuleLoaded() { installSignalHandlers(); }
 
-void PluginFactory::onLastModuleReleased() {
+void PluginFactory::onLastModuleReleased(bool libraryStays) {
   // The library normally stays loaded to the end of the process, and with it
   // the log file's thread, which a later module may use again. Only when it
   // could not be kept does the thread stop here, before the code goes away.
-  if (!FB::Npapi::pinOwnLibrary()) talk_base::StopProductLogging();
+  if (!libraryStays) talk_base::StopProductLogging();
 }
 
 }  // namespace zvk

@@ -17,7 +17,7 @@ class PluginFactory : public FB::FactoryBase {
 
   FB::PluginCorePtr makePluginCore(const std::string& mimetype) override;
   void onFirstModuleLoaded() override;
-  void onLastModuleReleased() override;
+  void onLastModuleReleased(bool libraryStays) override;
 };
 
 }  // namespace zvk

@@ -6,7 +6,7 @@
 #include "common/zvkhelpers.h"
 #include "ScriptingCore/script_error.h"
 #include "talk/base/logging.h"
-#include "zvkinstallplugin/errorTable.h"
+#include "common/errorTable.h"
 #include "zvkinstallplugin/zvkinstallplugin.h"
 
 namespace zvk {

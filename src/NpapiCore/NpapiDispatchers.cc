@@ -209,21 +209,30 @@ NPError NpapiPluginModule::NPP_SetValue(NPP instance, NPNVariable variable, void
                           [=](NpapiPlugin& p) { return p.SetValue(variable, value); });
 }
 
+// The browser says how large its table is; an entry past that size is not
+// ours to write.
+#define ZVK_WRITE_COVERED(member, dispatcher)                   \
+  do {                                                          \
+    if (NP_TABLE_COVERS(pFuncs, member)) pFuncs->member = &dispatcher; \
+  } while (0)
+
 void NpapiPluginModule::getPluginFuncs(NPPluginFuncs* pFuncs) {
-  pFuncs->newp = &NPP_New;
-  pFuncs->destroy = &NPP_Destroy;
-  pFuncs->setwindow = &NPP_SetWindow;
-  pFuncs->newstream = &NPP_NewStream;
-  pFuncs->destroystream = &NPP_DestroyStream;
-  pFuncs->asfile = &NPP_StreamAsFile;
-  pFuncs->writeready = &NPP_WriteReady;
-  pFuncs->write = &NPP_Write;
-  pFuncs->print = &NPP_Print;
-  pFuncs->event = &NPP_HandleEvent;
-  pFuncs->urlnotify = &NPP_URLNotify;
-  pFuncs->getvalue = &NPP_GetValue;
-  pFuncs->setvalue = &NPP_SetValue;
+  ZVK_WRITE_COVERED(newp, NPP_New);
+  ZVK_WRITE_COVERED(destroy, NPP_Destroy);
+  ZVK_WRITE_COVERED(setwindow, NPP_SetWindow);
+  ZVK_WRITE_COVERED(newstream, NPP_NewStream);
+  ZVK_WRITE_COVERED(destroystream, NPP_DestroyStream);
+  ZVK_WRITE_COVERED(asfile, NPP_StreamAsFile);
+  ZVK_WRITE_COVERED(writeready, NPP_WriteReady);
+  ZVK_WRITE_COVERED(write, NPP_Write);
+  ZVK_WRITE_COVERED(print, NPP_Print);
+  ZVK_WRITE_COVERED(event, NPP_HandleEvent);
+  ZVK_WRITE_COVERED(urlnotify, NPP_URLNotify);
+  ZVK_WRITE_COVERED(getvalue, NPP_GetValue);
+  ZVK_WRITE_COVERED(setvalue, NPP_SetValue);
 }
+
+#undef ZVK_WRITE_COVERED
 
 }  // namespace Npapi
 }  // namespace FB

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "NpapiCore/ModulePin.h"
 #include "NpapiCore/OneShotHandOver.h"
 #include "PluginCore/FactoryBase.h"
 
@@ -65,7 +66,7 @@ void NpapiPluginModule::releaseModule(const void* key) {
     modules().erase(it);
     --g_moduleCount;
   }
-  if (g_moduleCount == 0) factoryInstance()->onLastModuleReleased();
+  if (g_moduleCount == 0) factoryInstance()->onLastModuleReleased(pinOwnLibrary());
 }
 
 int NpapiPluginModule::moduleCount() { return g_moduleCount; }

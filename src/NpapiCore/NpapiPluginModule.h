@@ -43,8 +43,9 @@ class NpapiPluginModule : private boost::noncopyable {
   // dst's value.
   static void copyBrowserFunctions(NPNetscapeFuncs* dst, const NPNetscapeFuncs* src);
 
-  // Fills the plug-in table with the thirteen dispatchers, leaving its size,
-  // version and Java class entry as the browser set them.
+  // Fills the plug-in table with the thirteen dispatchers as far as its size
+  // reaches, leaving its size, version and Java class entry as the browser
+  // set them.
   static void getPluginFuncs(NPPluginFuncs* pFuncs);
 
   // Takes the browser's table: copies it by the rule above, and keeps the

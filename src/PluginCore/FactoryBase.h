@@ -26,7 +26,10 @@ class FactoryBase {
 
   virtual PluginCorePtr makePluginCore(const std::string& mimetype) = 0;
   virtual void onFirstModuleLoaded() {}
-  virtual void onLastModuleReleased() {}
+  // `libraryStays`: the module keeps the library loaded to the end of the
+  // process; when false, the code goes away after this, so whatever threads
+  // the plug-in started must stop here.
+  virtual void onLastModuleReleased(bool libraryStays) {}
   // The platform's instance class for the host and MIME type.
   virtual boost::shared_ptr<Npapi::NpapiPlugin> makeNpapiInstance(
       const boost::shared_ptr<Npapi::NpapiBrowserHost>& host, const std::string& mimetype);

@@ -1,4 +1,4 @@
-#include "zvkinstallplugin/errorTable.h"
+#include "common/errorTable.h"
 
 #include <climits>
 #include <string>

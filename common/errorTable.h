@@ -1,5 +1,5 @@
-#ifndef ZVKINSTALLPLUGIN_ERRORTABLE_H_
-#define ZVKINSTALLPLUGIN_ERRORTABLE_H_
+#ifndef COMMON_ERRORTABLE_H_
+#define COMMON_ERRORTABLE_H_
 
 namespace zvk {
 
@@ -17,4 +17,4 @@ const char* errorText(int code);
 
 }  // namespace zvk
 
-#endif  // ZVKINSTALLPLUGIN_ERRORTABLE_H_
+#endif  // COMMON_ERRORTABLE_H_

@@ -1,4 +1,4 @@
-#include "talk/base/productlogging.h"
+#include "common/productlogging.h"
 
 #include <unistd.h>
 

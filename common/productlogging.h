@@ -1,5 +1,5 @@
-#ifndef TALK_BASE_PRODUCTLOGGING_H_
-#define TALK_BASE_PRODUCTLOGGING_H_
+#ifndef COMMON_PRODUCTLOGGING_H_
+#define COMMON_PRODUCTLOGGING_H_
 
 #include <string>
 
@@ -25,4 +25,4 @@ void StopProductLogging();
 
 }  // namespace talk_base
 
-#endif  // TALK_BASE_PRODUCTLOGGING_H_
+#endif  // COMMON_PRODUCTLOGGING_H_
