@@ -6,6 +6,8 @@
 # also fetches and checks the package's signature. Prints both times and
 # their ratio.
 # usage: update_bench.sh BUILD_FOLDER [SIZE_IN_BYTES] [ROUNDS]
+# ZVK_BENCH_KEEP=1 keeps the served folder and both home folders (with the
+# product logs) and leaves them in a folder under $TMPDIR.
 set -euo pipefail
 build=$(cd "${1:?usage: update_bench.sh BUILD_FOLDER [SIZE] [ROUNDS]}" && pwd)
 size=${2:-67108864}
