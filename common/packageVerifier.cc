@@ -15,13 +15,13 @@ const char kHashedAlgorithm[] = "ED";
 const char kLegacyAlgorithm[] = "Ed";
 const char kFileField[] = "file:";
 
-typedef std::array<uint8_t, crypto_generichash_BYTES_MAX> PackageHash;
+static_assert(std::tuple_size<PackageHash>::value == crypto_generichash_BYTES_MAX,
+              "a package hash is BLAKE2b-512");
 
 SignatureVerdict refused(const std::string& why) { return SignatureVerdict{false, why}; }
 
-// As minisign prints it: the id read as a little-endian number, in hex.
-// The key id as minisign shows it: one hexadecimal number, read little-endian,
-// without leading zeros.
+// As minisign prints it, so that it can be found in a key file: the id read
+// as a little-endian number, in hex without leading zeros.
 std::string keyIdText(const SigningKeyId& id) {
   std::string text;
   char digits[3];
@@ -31,12 +31,6 @@ std::string keyIdText(const SigningKeyId& id) {
   }
   const size_t first = text.find_first_not_of('0');
   return first == std::string::npos ? "0" : text.substr(first);
-}
-
-PackageHash hashOf(const uint8_t* package, size_t size) {
-  PackageHash hash;
-  crypto_generichash(hash.data(), hash.size(), package, size, nullptr, 0);
-  return hash;
 }
 
 // The key among `candidates` whose signature `file` carries; null when none.
@@ -85,7 +79,49 @@ SignatureVerdict checkFileName(const std::string& comment, const std::string& fi
 
 }  // namespace
 
+PackageHasher::PackageHasher() : m_state(new crypto_generichash_blake2b_state) {
+  m_usable = cryptoReady() &&
+             crypto_generichash_init(m_state.get(), nullptr, 0, PackageHash().size()) == 0;
+}
+
+PackageHasher::~PackageHasher() {}
+
+void PackageHasher::add(size_t offset, const uint8_t* data, size_t length) {
+  if (!m_usable || length == 0) return;
+  m_usable = offset == m_hashed && crypto_generichash_update(m_state.get(), data, length) == 0;
+  m_hashed += length;
+}
+
+boost::optional<PackageHash> PackageHasher::finish(size_t size) {
+  const bool whole = m_usable && m_hashed == size;
+  m_usable = false;
+  PackageHash hash;
+  if (!whole || crypto_generichash_final(m_state.get(), hash.data(), hash.size()) != 0) {
+    return boost::none;
+  }
+  return hash;
+}
+
+PackageHash PackageHasher::hashOf(const uint8_t* data, size_t size) {
+  PackageHash hash;
+  crypto_generichash(hash.data(), hash.size(), data, size, nullptr, 0);
+  return hash;
+}
+
 SignatureVerdict PackageVerifier::check(const uint8_t* package, size_t size,
+                                        const std::string& signatureFile,
+                                        const std::string& fileName) const {
+  return judge([package, size] { return PackageHasher::hashOf(package, size); }, signatureFile,
+               fileName);
+}
+
+SignatureVerdict PackageVerifier::check(const PackageHash& packageHash,
+                                        const std::string& signatureFile,
+                                        const std::string& fileName) const {
+  return judge([&packageHash] { return packageHash; }, signatureFile, fileName);
+}
+
+SignatureVerdict PackageVerifier::judge(const std::function<PackageHash()>& packageHash,
                                         const std::string& signatureFile,
                                         const std::string& fileName) const {
   if (!cryptoReady()) return refused("the cryptography library could not start");
@@ -100,7 +136,7 @@ SignatureVerdict PackageVerifier::check(const uint8_t* package, size_t size,
   }
   const std::vector<PackageKey> candidates = m_keys.keysWithId(file->keyId);
   if (candidates.empty()) return refused("signed by an unknown key " + keyIdText(file->keyId));
-  const PackageKey* key = signingKey(candidates, *file, hashOf(package, size));
+  const PackageKey* key = signingKey(candidates, *file, packageHash());
   if (!key) return refused("bad signature, the package is not what was signed");
   if (!globalSignatureHolds(*file, *key)) return refused("bad global signature");
   return checkFileName(file->trustedComment, fileName);

@@ -12,13 +12,48 @@
 // for under, so a signed package cannot be served as another one.
 // No state beyond the keys; any thread.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+
+#include <boost/optional.hpp>
 
 #include "common/packageKeys.h"
 
+struct crypto_generichash_blake2b_state;
+
 namespace zvk {
+
+// The BLAKE2b-512 hash of a package, which an "ED" signature covers.
+typedef std::array<uint8_t, 64> PackageHash;
+
+// Takes the hash of a download's bytes as they arrive, so that checking a
+// large package need not wait for a pass over all of it once it is complete.
+// Bytes count only in order: a delivery that does not start where the one
+// before ended spoils the hash, and the whole package is hashed instead.
+// One thread at a time.
+class PackageHasher {
+ public:
+  PackageHasher();
+  ~PackageHasher();
+  PackageHasher(const PackageHasher&) = delete;
+  PackageHasher& operator=(const PackageHasher&) = delete;
+
+  void add(size_t offset, const uint8_t* data, size_t length);
+  // The hash of the bytes added when they were exactly `size` bytes, all in
+  // order; none otherwise. Ends the hasher: later calls give none.
+  boost::optional<PackageHash> finish(size_t size);
+
+  static PackageHash hashOf(const uint8_t* data, size_t size);
+
+ private:
+  std::unique_ptr<crypto_generichash_blake2b_state> m_state;
+  size_t m_hashed = 0;
+  bool m_usable = false;
+};
 
 struct SignatureVerdict {
   bool trusted;
@@ -32,8 +67,15 @@ class PackageVerifier {
   // `fileName`: the last segment of the package URL's decoded path.
   SignatureVerdict check(const uint8_t* package, size_t size, const std::string& signatureFile,
                          const std::string& fileName) const;
+  // The same for a package whose hash was taken as it arrived.
+  SignatureVerdict check(const PackageHash& packageHash, const std::string& signatureFile,
+                         const std::string& fileName) const;
 
  private:
+  // The hash is asked for only once the signature file is worth a check.
+  SignatureVerdict judge(const std::function<PackageHash()>& packageHash,
+                         const std::string& signatureFile, const std::string& fileName) const;
+
   PackageKeyRing m_keys;
 };
 

@@ -3,11 +3,12 @@
 #include <boost/algorithm/string/predicate.hpp>
 
 #include "common/OsServices.h"
+#include "common/productVersion.h"
 #include "talk/base/logging.h"
 
 namespace zvk {
 
-const char* const kPluginVersion = "2.90.525.5";
+const char* const kPluginVersion = ZVK_PLUGIN_VERSION;
 
 std::string getInternetPlugInsFolder() {
   // Two slashes in a row after the home folder: the commands use this text as is.

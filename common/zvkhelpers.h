@@ -10,7 +10,7 @@
 namespace zvk {
 
 // The installer plug-in's own version.
-extern const char* const kPluginVersion;  // "2.90.525.5"
+extern const char* const kPluginVersion;  // the project's version, e.g. "2.90.525.5"
 
 std::string getInternetPlugInsFolder();
 std::string getProductFolder();

@@ -5,6 +5,7 @@
 #include <boost/bind/bind.hpp>
 #include <boost/chrono/duration.hpp>
 #include <boost/filesystem.hpp>
+#include <boost/make_shared.hpp>
 
 #include "PluginCore/SimpleStreamHelper.h"
 #include "PluginCore/URI.h"
@@ -108,31 +109,44 @@ void zvkupdateAPI::updatePlugin(const std::string& url, const FB::JSObjectPtr& s
     return;
   }
   LOG(LS_INFO) << "*****Start SimpleStreamHelper::AsyncGet";
+  FB::BrowserStreamRequest request(uri, "GET");
+  request.cache = true;
+  request.bufferSize = kDownloadBlockSize;
+  request.accepted = true;
+  // The hash is taken while the bytes arrive, so that the check at the end
+  // does not hold the outcome for a pass over the whole package.
+  PackageHasherPtr hasher;
+  if (m_verifies) {
+    hasher = boost::make_shared<PackageHasher>();
+    request.observer = [hasher](size_t offset, const uint8_t* data, size_t length) {
+      hasher->add(offset, data, length);
+    };
+  }
   boost::weak_ptr<zvkupdateAPI> self(shared_from_this());
-  FB::SimpleStreamHelper::AsyncGet(
-      host, uri,
+  request.callback =
       boost::bind(&forwardDownloadReport, self, boost::placeholders::_1, boost::placeholders::_2,
                   boost::placeholders::_3, boost::placeholders::_4, boost::placeholders::_5,
-                  boost::placeholders::_6),
-      true, kDownloadBlockSize);
+                  boost::placeholders::_6, hasher);
+  FB::SimpleStreamHelper::AsyncRequest(host, request);
   LOG(LS_INFO) << "****End  SimpleStreamHelper::AsyncGet";
 }
 
 void forwardDownloadReport(const boost::weak_ptr<zvkupdateAPI>& updater, bool success,
                            const FB::ResponseHeaders& headers,
                            const boost::shared_array<uint8_t>& data, size_t size,
-                           float progress, bool completed) {
+                           float progress, bool completed, const PackageHasherPtr& hasher) {
   if (zvkupdateAPIPtr live = updater.lock()) {
-    live->updatePluginCallback(success, headers, data, size, progress, completed);
+    live->updatePluginCallback(success, headers, data, size, progress, completed, hasher);
   }
 }
 
 void zvkupdateAPI::updatePluginCallback(bool success, const FB::ResponseHeaders& /*headers*/,
                                         const boost::shared_array<uint8_t>& data, size_t size,
-                                        float progress, bool completed) {
+                                        float progress, bool completed,
+                                        const PackageHasherPtr& hasher) {
   try {
     if (completed) {
-      endDownload(success, data, size);
+      endDownload(success, data, size, hasher);
     } else {
       reportProgress(progress);
     }
@@ -167,13 +181,14 @@ void zvkupdateAPI::reportFailure(int code) {
 }
 
 void zvkupdateAPI::endDownload(bool success, const boost::shared_array<uint8_t>& data,
-                               size_t size) {
+                               size_t size, const PackageHasherPtr& hasher) {
   LOG(LS_INFO) << "Started updatePluginCallback ";
   if (!success) {
     reportFailure(kErrorDownloadFailed);
     return;
   }
-  const Package package = {handles().url, data, size};
+  const Package package = {handles().url, data, size,
+                           hasher ? hasher->finish(size) : boost::optional<PackageHash>()};
   if (m_verifies) {
     fetchSignature(package);
   } else {
@@ -227,9 +242,11 @@ void zvkupdateAPI::endSignatureDownload(const Package& package, bool success,
 bool zvkupdateAPI::isSignatureTrusted(const Package& package,
                                       const boost::shared_array<uint8_t>& data, size_t size) {
   const std::string signatureFile(reinterpret_cast<const char*>(data.get()), data ? size : 0);
+  const std::string fileName = lastPathSegment(package.url);
   const SignatureVerdict verdict =
-      m_verifier.check(package.data.get(), package.data ? package.size : 0, signatureFile,
-                       lastPathSegment(package.url));
+      package.hash ? m_verifier.check(*package.hash, signatureFile, fileName)
+                   : m_verifier.check(package.data.get(), package.data ? package.size : 0,
+                                      signatureFile, fileName);
   if (!verdict.trusted) {
     refuseSignature(kErrorInstallFailed, verdict.refusal);
     return false;

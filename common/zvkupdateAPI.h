@@ -24,6 +24,7 @@
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/function.hpp>
 #include <boost/noncopyable.hpp>
+#include <boost/optional.hpp>
 #include <boost/shared_array.hpp>
 #include <boost/thread/mutex.hpp>
 #include <boost/thread/thread.hpp>
@@ -36,6 +37,7 @@ namespace zvk {
 
 class zvkupdateAPI;
 typedef boost::shared_ptr<zvkupdateAPI> zvkupdateAPIPtr;
+typedef boost::shared_ptr<PackageHasher> PackageHasherPtr;
 
 // Always owned through zvkupdateAPIPtr.
 class zvkupdateAPI : public boost::enable_shared_from_this<zvkupdateAPI>,
@@ -58,9 +60,12 @@ class zvkupdateAPI : public boost::enable_shared_from_this<zvkupdateAPI>,
 
   // The download's reports (main thread): progress while `completed` is
   // false, then the end of the download.
+  // `hasher`, when given, saw the package's bytes as they arrived; without
+  // one (or when it missed bytes) a package to verify is hashed whole.
   void updatePluginCallback(bool success, const FB::ResponseHeaders& headers,
                             const boost::shared_array<uint8_t>& data, size_t size,
-                            float progress, bool completed);
+                            float progress, bool completed,
+                            const PackageHasherPtr& hasher = PackageHasherPtr());
 
   // Waits for the most recently started installer thread; false when it is
   // still running after `timeoutMs`.
@@ -74,16 +79,19 @@ class zvkupdateAPI : public boost::enable_shared_from_this<zvkupdateAPI>,
     std::string url;
   };
 
-  // A downloaded package with the URL it was asked for under.
+  // A downloaded package with the URL it was asked for under, and its hash
+  // when that was taken as it arrived.
   struct Package {
     std::string url;
     boost::shared_array<uint8_t> data;
     size_t size;
+    boost::optional<PackageHash> hash;
   };
 
   Handles handles() const;
   void reportProgress(float percent);
-  void endDownload(bool success, const boost::shared_array<uint8_t>& data, size_t size);
+  void endDownload(bool success, const boost::shared_array<uint8_t>& data, size_t size,
+                   const PackageHasherPtr& hasher);
   void fetchSignature(const Package& package);
   void endSignatureDownload(const Package& package, bool success,
                             const boost::shared_array<uint8_t>& data, size_t size);
@@ -118,7 +126,8 @@ class zvkupdateAPI : public boost::enable_shared_from_this<zvkupdateAPI>,
 void forwardDownloadReport(const boost::weak_ptr<zvkupdateAPI>& updater, bool success,
                            const FB::ResponseHeaders& headers,
                            const boost::shared_array<uint8_t>& data, size_t size,
-                           float progress, bool completed);
+                           float progress, bool completed,
+                           const PackageHasherPtr& hasher = PackageHasherPtr());
 
 }  // namespace zvk
 

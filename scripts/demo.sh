@@ -3,9 +3,12 @@
 # installer, the real-browser runner and the library packed as the demo's main
 # plug-in, then runs the demo vendor page (demo/update_demo.html) in the
 # browser with a sandbox home folder: the page shows the versions and a few
-# error texts, downloads and installs main plug-in 2.91.0.7 with progress,
-# and shows the new version. Prints each step the page reports and the
-# product log file; exits 0 only when every step did what it should.
+# error texts, sees a package changed after signing refused, downloads and
+# installs main plug-in 2.91.0.7 over the older 2.90.3.1 with progress, and
+# shows the new version. The build trusts a throwaway package key that
+# minisign makes in out/demo/demo-key, which signs the demo's package. Prints
+# each step the page reports and the product log file; exits 0 only when
+# every step did what it should.
 # Usage: bash scripts/demo.sh [--browser zvk-browser|qutebrowser] [--show] [--keep] [--plot FILE.svg]
 #   (as root on Debian 12; the build goes to ./out/demo)
 #   --browser  our QtWebKit page runner (the default), or qutebrowser with its
@@ -49,8 +52,17 @@ fi
 # The compiler's output goes to a log file, shown only when the build fails.
 echo "== demo: building into out/demo (the first build takes some minutes;" \
      "compiler output in out/demo/build.log)"
+# A throwaway package key pair, made once per build folder (no password):
+# the build trusts its public key, and the demo signs its package with it.
+key_folder=out/demo/demo-key
+if [ ! -f "$key_folder/demo.key" ] || [ ! -f "$key_folder/demo.pub" ]; then
+  mkdir -p "$key_folder"
+  minisign -G -W -f -p "$key_folder/demo.pub" -s "$key_folder/demo.key" </dev/null >/dev/null
+  echo "== demo: made a throwaway package key pair in $key_folder"
+fi
 cmake -S . -B out/demo -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DZVK_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DZVK_BUILD_BENCH=OFF "${launcher[@]}" \
+  -DZVK_PACKAGE_KEYS="$(sed -n 2p "$key_folder/demo.pub")" >/dev/null
 targets=(zvkinstallplugin zvk-installer zvk-browser zvkfixture)
 runner=out/demo/tools/browser/zvk-browser
 if [ "$browser" = qutebrowser ]; then
@@ -65,4 +77,4 @@ fi
 
 echo "== demo: in $browser"
 bash demo/run_demo.sh "$runner" out/demo/plugin \
-  out/demo/tests/e2e/plugins/libzvkfixture.so "${arguments[@]}"
+  out/demo/tests/e2e/plugins/libzvkfixture.so --key "$key_folder/demo.key" "${arguments[@]}"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The whole test suite: installs what is missing, then builds and tests plain
+# The whole test suite: checks the include order of the source folders,
+# installs what is missing, then builds and tests plain
 # and under AddressSanitizer + UndefinedBehaviorSanitizer, the suites that
 # start threads once more under ThreadSanitizer, the unit tests built for
 # 32-bit Intel, and a short run of every fuzzer. Ends with one line per stage:
@@ -8,8 +9,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
-
-bash scripts/install-deps.sh
 
 jobs=$(nproc)
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
@@ -29,6 +28,14 @@ print_summary() {
   sed 's/^/    /' "$ZVK_STAGE_LOG"
 }
 trap print_summary EXIT
+
+# First, in seconds: no include points up the order of the source folders.
+current_stage=layers
+bash scripts/check-layers.sh
+stage_result layers passed
+current_stage=
+
+bash scripts/install-deps.sh
 
 # build_and_test NAME TARGETS [cmake options...]: TARGETS "all" builds and
 # runs everything; otherwise a comma-separated list of test binaries, built

@@ -2,7 +2,6 @@
 
 #include <boost/make_shared.hpp>
 
-#include "NpapiCore/NpapiBrowserHost.h"
 #include "PluginCore/PluginEvent.h"
 #include "ScriptingCore/BrowserHost.h"
 #include "ScriptingCore/DOM/Window.h"
@@ -93,16 +92,8 @@ bool zvkinstallplugin::pageIsAllowed(const FB::DOM::Window& window) {
 }
 
 boost::optional<std::string> zvkinstallplugin::documentOrigin() {
-  boost::shared_ptr<FB::Npapi::NpapiBrowserHost> host =
-      boost::dynamic_pointer_cast<FB::Npapi::NpapiBrowserHost>(browserHost());
-  if (!host) return boost::none;
-  char* origin = nullptr;
-  if (host->GetValue(NPNVdocumentOrigin, &origin) != NPERR_NO_ERROR || !origin) {
-    return boost::none;
-  }
-  std::string text(origin);
-  host->MemFree(origin);
-  return text;
+  FB::BrowserHostPtr host = browserHost();
+  return host ? host->getDocumentOrigin() : boost::none;
 }
 
 }  // namespace zvk

@@ -8,13 +8,15 @@
 #include "NpapiCore/NPJavascriptObject.h"
 #include "NpapiCore/NPObjectAPI.h"
 #include "NpapiCore/NpapiPluginModule.h"
+#include "PluginCore/BrowserStreamManager.h"
 #include "ScriptingCore/DOM/Window.h"
 
 namespace FB {
 namespace Npapi {
 
 NpapiBrowserHost::NpapiBrowserHost(NpapiPluginModule* module, NPP npp)
-    : m_module(module),
+    : BrowserHost(boost::make_shared<BrowserStreamManager>()),
+      m_module(module),
       m_npp(npp),
       m_asyncCall(nullptr),
       m_deferredWaiting(false),
@@ -61,6 +63,14 @@ JSObjectPtr NpapiBrowserHost::windowObject() {
 }
 
 DOM::WindowPtr NpapiBrowserHost::getDOMWindow() { return DOM::Window::wrapWindow(windowObject()); }
+
+boost::optional<std::string> NpapiBrowserHost::getDocumentOrigin() const {
+  char* origin = nullptr;
+  if (GetValue(NPNVdocumentOrigin, &origin) != NPERR_NO_ERROR || !origin) return boost::none;
+  std::string text(origin);
+  MemFree(origin);
+  return text;
+}
 
 void NpapiBrowserHost::evaluateJavaScript(const std::string& script) {
   JSObjectPtr window = windowObject();

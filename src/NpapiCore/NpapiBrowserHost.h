@@ -44,6 +44,7 @@ class NpapiBrowserHost : public FB::BrowserHost {
   void* getBrowserInstance() const override { return m_npp; }
   NPP getContextID() const { return m_npp; }
   DOM::WindowPtr getDOMWindow() override;
+  boost::optional<std::string> getDocumentOrigin() const override;
   void evaluateJavaScript(const std::string& script) override;
   void shutdown() override;
 

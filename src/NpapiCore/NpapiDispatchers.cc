@@ -3,7 +3,6 @@
 // the browser: NPP_New maps exceptions to its error results, every other
 // dispatcher logs what it catches and returns its failure result.
 
-#include <iostream>
 #include <new>
 
 #include <boost/make_shared.hpp>
@@ -84,13 +83,13 @@ NPError NpapiPluginModule::NPP_New(NPMIMEType pluginType, NPP instance, uint16_t
   try {
     return newInstance(moduleKey, pluginType, instance, argc, argn, argv);
   } catch (const std::bad_alloc& e) {
-    std::cout << e.what() << std::endl;
+    LOG(LS_ERROR) << "NPP_New failed: " << e.what();
     return NPERR_OUT_OF_MEMORY_ERROR;
   } catch (const std::exception& e) {
-    std::cout << e.what() << std::endl;
+    LOG(LS_ERROR) << "NPP_New failed: " << e.what();
     return NPERR_GENERIC_ERROR;
   } catch (...) {
-    std::cout << "unknown exception" << std::endl;
+    LOG(LS_ERROR) << "NPP_New failed: unknown exception";
     return NPERR_GENERIC_ERROR;
   }
 }

@@ -12,22 +12,23 @@
 
 #include "PluginCore/BrowserStream.h"
 #include "PluginCore/PluginEventSink.h"
+#include "ScriptingCore/StreamKeeper.h"
 
 namespace FB {
 
-class BrowserStreamManager : public PluginEventSink {
+class BrowserStreamManager : public PluginEventSink, public StreamKeeper {
  public:
   BrowserStreamManager() {}
   ~BrowserStreamManager() override;
 
   // Throws boost::bad_weak_ptr when no shared reference owns the manager.
-  void retainStream(const BrowserStreamPtr& stream);
+  void retainStream(const BrowserStreamPtr& stream) override;
   void releaseStream(const BrowserStreamPtr& stream);
   // Releases a stream when it completes; never handles an event, so other
   // sinks still see it.
   bool handlePluginEvent(PluginEvent* evt, PluginEventSource* src) override;
 
-  size_t streamCount() const;
+  size_t streamCount() const override;
 
  private:
   std::set<BrowserStreamPtr> m_streams;

@@ -33,6 +33,12 @@ typedef boost::function<void(bool success, const ResponseHeaders& headers,
     DownloadCallback;
 typedef DownloadCallback HttpCallback;
 
+// (offset, data, length) of one delivery, before the helper gathers it: for
+// a caller that works through the body as it arrives. The data is valid only
+// during the call.
+typedef boost::function<void(size_t offset, const uint8_t* data, size_t length)>
+    DownloadObserver;
+
 // Header lines of a response ("Name: value", split at "\r" and "\n"); lines
 // without ":" such as the status line are skipped, names and values trimmed.
 ResponseHeaders parseHeaders(const std::string& text);
@@ -57,6 +63,8 @@ class BrowserStreamRequest {
   // Attached before the browser is asked, so it also sees the created event.
   PluginEventSinkPtr sink;
   DownloadCallback callback;
+  // Optional; sees every delivery of a SimpleStreamHelper download.
+  DownloadObserver observer;
   // True in requests the plug-in builds itself; a browser-started stream's
   // request stays false until a core accepts it.
   bool accepted = false;

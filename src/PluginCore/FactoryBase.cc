@@ -4,7 +4,8 @@
 
 namespace FB {
 
-FactoryBase::~FactoryBase() {}
+// The destructor and the operations that make platform objects are defined
+// with the framework's top layer (PluginAuto/FactoryBaseDefaults.cc).
 
 std::string FactoryBase::pluginName(const std::string& /*mimetype*/) {
   return pluginIdentityName();

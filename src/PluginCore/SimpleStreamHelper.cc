@@ -37,7 +37,7 @@ SimpleStreamHelperPtr SimpleStreamHelper::openOnMainThread(const BrowserHostPtr&
                                                            const BrowserStreamRequest& request) {
   BrowserStreamPtr stream = host->createStream(request);
   SimpleStreamHelperPtr helper =
-      boost::make_shared<SimpleStreamHelper>(request.callback, request.bufferSize);
+      boost::make_shared<SimpleStreamHelper>(request.callback, request.bufferSize, request.observer);
   if (!stream) {
     reportRefusedLater(host, helper);
     return helper;
@@ -70,8 +70,9 @@ void SimpleStreamHelper::runRefusedReport(void* helperCell) {
   }
 }
 
-SimpleStreamHelper::SimpleStreamHelper(const DownloadCallback& callback, size_t blockSize)
-    : m_buffer(blockSize), m_callback(callback) {}
+SimpleStreamHelper::SimpleStreamHelper(const DownloadCallback& callback, size_t blockSize,
+                                       const DownloadObserver& observer)
+    : m_buffer(blockSize), m_callback(callback), m_observer(observer) {}
 
 SimpleStreamHelper::~SimpleStreamHelper() {}
 
@@ -83,7 +84,9 @@ bool SimpleStreamHelper::handleDataArrived(StreamDataArrivedEvent* evt, BrowserS
     m_lengthTold = true;
   }
   m_received += evt->length;
-  m_buffer.write(evt->offset, static_cast<const uint8_t*>(evt->data), evt->length);
+  const uint8_t* bytes = static_cast<const uint8_t*>(evt->data);
+  if (m_observer) m_observer(evt->offset, bytes, evt->length);
+  m_buffer.write(evt->offset, bytes, evt->length);
   if (m_callback) {
     m_callback(true, ResponseHeaders(), boost::shared_array<uint8_t>(), 0, evt->progress, false);
   }

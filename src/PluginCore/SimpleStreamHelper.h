@@ -3,9 +3,10 @@
 
 // FB::SimpleStreamHelper fetches one URL through the browser into memory.
 // It reports every delivery as progress and then the result, once, through
-// the request's callback; all reports run on the browser's main thread. The
-// helper keeps itself alive until its final report, so callers need not
-// hold the returned reference.
+// the request's callback, and shows each delivery's bytes to the request's
+// observer, if any, before gathering them; all reports run on the browser's
+// main thread. The helper keeps itself alive until its final report, so
+// callers need not hold the returned reference.
 
 #include <cstddef>
 
@@ -35,7 +36,8 @@ class SimpleStreamHelper : public DefaultBrowserStreamHandler {
   static SimpleStreamHelperPtr AsyncRequest(const BrowserHostPtr& host,
                                             const BrowserStreamRequest& request);
 
-  SimpleStreamHelper(const DownloadCallback& callback, size_t blockSize);
+  SimpleStreamHelper(const DownloadCallback& callback, size_t blockSize,
+                     const DownloadObserver& observer = DownloadObserver());
   ~SimpleStreamHelper() override;
 
   bool handleDataArrived(StreamDataArrivedEvent* evt, BrowserStream* stream) override;
@@ -60,6 +62,7 @@ class SimpleStreamHelper : public DefaultBrowserStreamHandler {
   size_t m_received = 0;
   bool m_lengthTold = false;
   DownloadCallback m_callback;
+  DownloadObserver m_observer;
   SimpleStreamHelperPtr m_self;
 };
 

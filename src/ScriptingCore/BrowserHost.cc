@@ -7,7 +7,6 @@
 
 #include <boost/format.hpp>
 
-#include "PluginCore/BrowserStreamManager.h"
 #include "ScriptingCore/DOM/Window.h"
 #include "ScriptingCore/JSObject.h"
 
@@ -25,11 +24,11 @@ const char kDelegateScript[] =
 
 }  // namespace
 
-BrowserHost::BrowserHost()
+BrowserHost::BrowserHost(StreamKeeperPtr streams)
     : m_threadId(boost::this_thread::get_id()),
       m_isShutDown(false),
       m_pendingCalls(boost::make_shared<PendingCalls>()),
-      m_streamManager(boost::make_shared<BrowserStreamManager>()) {}
+      m_streamManager(streams) {}
 
 BrowserHost::~BrowserHost() {}
 
@@ -186,7 +185,7 @@ void BrowserHost::shutdown() {
   held.clear();
   freeRetainedObjects();
 
-  boost::shared_ptr<BrowserStreamManager> streams;
+  StreamKeeperPtr streams;
   {
     boost::upgrade_lock<boost::shared_mutex> lock(m_xtmutex);
     m_isShutDown = true;

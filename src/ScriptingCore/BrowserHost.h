@@ -15,6 +15,7 @@
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/make_shared.hpp>
 #include <boost/noncopyable.hpp>
+#include <boost/optional.hpp>
 #include <boost/thread/recursive_mutex.hpp>
 #include <boost/thread/shared_mutex.hpp>
 #include <boost/thread/thread.hpp>
@@ -22,14 +23,12 @@
 #include "ScriptingCore/APITypes.h"
 #include "ScriptingCore/CrossThreadCall.h"
 #include "ScriptingCore/PendingCalls.h"
+#include "ScriptingCore/StreamKeeper.h"
 #include "ScriptingCore/variant.h"
 
 namespace FB {
 
-class BrowserStream;
-class BrowserStreamManager;
 class BrowserStreamRequest;
-typedef boost::shared_ptr<BrowserStream> BrowserStreamPtr;
 
 namespace DOM {
 class Node;
@@ -42,8 +41,10 @@ typedef boost::shared_ptr<Window> WindowPtr;
 class BrowserHost : public boost::enable_shared_from_this<BrowserHost>,
                     private boost::noncopyable {
  public:
-  // The constructing thread becomes the host's main thread.
-  BrowserHost();
+  // The constructing thread becomes the host's main thread. `streams` keeps
+  // the streams the host opens until they complete; a host without one keeps
+  // none.
+  explicit BrowserHost(StreamKeeperPtr streams = StreamKeeperPtr());
   virtual ~BrowserHost();
 
   virtual void* getBrowserInstance() const { return nullptr; }
@@ -58,6 +59,9 @@ class BrowserHost : public boost::enable_shared_from_this<BrowserHost>,
   // "Cannot find HTML window" when there is none.
   virtual DOM::WindowPtr getDOMWindow();
   virtual void evaluateJavaScript(const std::string& script);
+  // The page document's origin as the browser itself reports it (which a
+  // page script cannot change), or none when the browser does not tell.
+  virtual boost::optional<std::string> getDocumentOrigin() const { return boost::none; }
   // Defines the call delegate under a name made from `value`.
   virtual void initJS(const void* value);
   // The instance ends: held objects are told and let go, waiting calls give
@@ -134,7 +138,7 @@ class BrowserHost : public boost::enable_shared_from_this<BrowserHost>,
   mutable boost::recursive_mutex m_heldMutex;
   std::vector<JSAPIPtr> m_held;
   // Main thread only; released at shutdown.
-  boost::shared_ptr<BrowserStreamManager> m_streamManager;
+  StreamKeeperPtr m_streamManager;
   std::string m_delegateName;
 };
 

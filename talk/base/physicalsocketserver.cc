@@ -136,14 +136,14 @@ bool PhysicalSocketServer::Wait(int cms, bool process_io) {
     const int ready = poll(fds.data(), fds.size(), timeout);
     if (ready == 0) break;
     if (ready < 0 && errno != EINTR) {
-      LOG_ERRNO(LS_ERROR) << "select";
+      LOG_ERRNO(LS_ERROR) << "poll";
       return false;
     }
     if (ready > 0) {
       for (const pollfd& fd : fds) {
         if (fd.revents & POLLNVAL) {
           errno = EBADF;
-          LOG_ERRNO(LS_ERROR) << "select";
+          LOG_ERRNO(LS_ERROR) << "poll";
           return false;
         }
       }

@@ -42,7 +42,13 @@ class HelperTest : public ::testing::Test {
   // AsyncRequest attaches it.
   void attach(uint32_t announced, const std::string& headers = std::string()) {
     stream = boost::make_shared<HandStream>(announced, headers);
-    helper = boost::make_shared<SimpleStreamHelper>(recorder.callback(), 131072);
+    observed.clear();
+    observedInOrder = true;
+    helper = boost::make_shared<SimpleStreamHelper>(
+        recorder.callback(), 131072, [this](size_t offset, const uint8_t* data, size_t length) {
+          observedInOrder = observedInOrder && offset == observed.size();
+          observed.append(reinterpret_cast<const char*>(data), length);
+        });
     stream->attachSink(helper);
     stream->open();
   }
@@ -56,6 +62,9 @@ class HelperTest : public ::testing::Test {
   Recorder recorder;
   HandStreamPtr stream;
   SimpleStreamHelperPtr helper;
+  // What the helper's observer saw, and whether each delivery continued the last.
+  std::string observed;
+  bool observedInOrder = true;
 };
 
 TEST_F(HelperTest, SuccessfulDownloadsReportProgressThenTheWholeBodyOnce) {
@@ -92,6 +101,7 @@ TEST_F(HelperTest, SuccessfulDownloadsReportProgressThenTheWholeBodyOnce) {
     EXPECT_EQ(c.size, last.size);
     EXPECT_EQ(0.0f, last.progress);
     EXPECT_TRUE(body == last.data);
+    EXPECT_TRUE(body == observed && observedInOrder) << "the observer saw every delivery";
     EXPECT_EQ((ResponseHeaders{{"X-A", "1"}}), last.headers);
   }
 }

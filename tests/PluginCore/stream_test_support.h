@@ -13,6 +13,7 @@
 #include <boost/thread/mutex.hpp>
 
 #include "PluginCore/BrowserStream.h"
+#include "PluginCore/BrowserStreamManager.h"
 #include "PluginCore/BrowserStreamRequest.h"
 #include "PluginCore/StreamEvents.h"
 #include "ScriptingCore/BrowserHost.h"
@@ -54,6 +55,7 @@ typedef boost::shared_ptr<HandStream> HandStreamPtr;
 // meant for the main thread until the test runs them.
 class QueueHost : public FB::BrowserHost {
  public:
+  QueueHost() : FB::BrowserHost(boost::make_shared<FB::BrowserStreamManager>()) {}
   size_t runMainThreadCalls() {
     size_t count = 0;
     for (;;) {

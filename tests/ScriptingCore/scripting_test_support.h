@@ -126,7 +126,10 @@ inline FakePageObjectPtr makePageObject(void* context = nullptr) {
 // function itself or its named member.
 class StandInHost : public FB::BrowserHost {
  public:
-  StandInHost() {
+  // `streams`: what keeps the streams a test host opens (none here; the
+  // stream layer's tests bring one).
+  explicit StandInHost(FB::StreamKeeperPtr streams = FB::StreamKeeperPtr())
+      : FB::BrowserHost(streams) {
     delegate_ = boost::make_shared<FakePageObject>();
     delegate_->onInvoke = [this](const std::string&, const FB::VariantList& args) {
       timers.push_back(args);

@@ -4,7 +4,9 @@
 
 #include "common/packageVerifier.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include <boost/algorithm/string/replace.hpp>
 #include <gtest/gtest.h>
@@ -156,15 +158,58 @@ TEST_F(PackageVerifierTest, SignatureTable) {
   };
   for (const Case& c : cases) {
     const PackageVerifier verifier{PackageKeyRing(c.keys)};
-    const SignatureVerdict verdict =
-        verifier.check(reinterpret_cast<const uint8_t*>(c.package.data()), c.package.size(),
-                       c.signature, c.fileName);
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(c.package.data());
+    const SignatureVerdict verdict = verifier.check(bytes, c.package.size(), c.signature, c.fileName);
     if (*c.refusal == '\0') {
       EXPECT_TRUE(verdict.trusted) << c.name << ": " << verdict.refusal;
     } else {
       EXPECT_FALSE(verdict.trusted) << c.name;
       EXPECT_EQ(0u, verdict.refusal.find(c.refusal)) << c.name << ": " << verdict.refusal;
     }
+    // The same verdict for the package hashed as it arrives, in pieces.
+    PackageHasher hasher;
+    for (size_t at = 0; at < c.package.size(); at += 7) {
+      hasher.add(at, bytes + at, std::min<size_t>(7, c.package.size() - at));
+    }
+    const boost::optional<PackageHash> hash = hasher.finish(c.package.size());
+    ASSERT_TRUE(hash) << c.name;
+    const SignatureVerdict hashed = verifier.check(*hash, c.signature, c.fileName);
+    EXPECT_EQ(verdict.trusted, hashed.trusted) << c.name;
+    EXPECT_EQ(verdict.refusal, hashed.refusal) << c.name;
+  }
+}
+
+// Only bytes that arrived in order, all of them, give the package's hash;
+// otherwise the hasher gives none and the package is hashed whole.
+TEST(PackageHasherTest, GivesTheHashOnlyForEveryByteInOrder) {
+  const std::string package = "0123456789abcdefghijklmnopqrstuvwxyz";
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(package.data());
+  struct Piece {
+    size_t offset, length;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Piece> pieces;
+    size_t size;
+    bool hashed;
+  };
+  const Case cases[] = {
+      {"one piece", {{0, 36}}, 36, true},
+      {"pieces in order, some empty", {{0, 10}, {10, 0}, {10, 26}}, 36, true},
+      {"an empty package", {}, 0, true},
+      {"a gap", {{0, 10}, {11, 25}}, 36, false},
+      {"a piece again", {{0, 10}, {0, 10}, {10, 26}}, 36, false},
+      {"out of order", {{10, 26}, {0, 10}}, 36, false},
+      {"fewer bytes than the package", {{0, 30}}, 36, false},
+      {"more bytes than the package", {{0, 36}}, 30, false},
+  };
+  for (const Case& c : cases) {
+    PackageHasher hasher;
+    for (const Piece& p : c.pieces) hasher.add(p.offset, bytes + p.offset, p.length);
+    const boost::optional<PackageHash> hash = hasher.finish(c.size);
+    EXPECT_EQ(c.hashed, static_cast<bool>(hash)) << c.name;
+    if (hash) EXPECT_TRUE(PackageHasher::hashOf(bytes, c.size) == *hash) << c.name;
+    EXPECT_FALSE(hasher.finish(c.size)) << c.name << ": a hasher ends with its first hash";
   }
 }
 
@@ -173,7 +218,8 @@ TEST_F(PackageVerifierTest, UnknownKeyIsNamedAsMinisignPrintsIt) {
   const SignatureVerdict verdict = verifier.check(
       reinterpret_cast<const uint8_t*>(package.data()), package.size(), signedByFirst,
       kPackageName);
-  // minisign's public key file names the key id in its comment.
+  // minisign's public key file names the key id in its comment (without
+  // leading zeros, so with 15 digits for one key in 16).
   const std::string pub = testing::readWholeFile(folder->path() + "/first.pub");
   const size_t start = pub.find("public key ") + 11;
   const std::string id = pub.substr(start, pub.find('\n', start) - start);

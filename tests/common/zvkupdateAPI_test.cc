@@ -148,6 +148,7 @@ InstallerStandIn& standIn() {
 // the streams run.
 class ServingHost : public scripting_test::StandInHost {
  public:
+  ServingHost() : StandInHost(boost::make_shared<FB::BrowserStreamManager>()) {}
   void serve(const std::string& url, const std::string& body) { bodies[url] = body; }
   // Opens, delivers and completes every stream handed out, including those
   // asked for meanwhile.

@@ -4,6 +4,7 @@
 #include <boost/make_shared.hpp>
 
 #include "PluginCore/FactoryBase.h"
+#include "common/productVersion.h"
 #include "zvkinstallplugin/PluginFactory.h"
 
 namespace FB {
@@ -13,7 +14,8 @@ FactoryBasePtr createFactory() { return boost::make_shared<zvk::PluginFactory>()
 const char* pluginIdentityName() { return "zvkinstallplugin"; }
 
 const char* pluginMimeDescription() {
-  return "application/x-zvkinstallplugin,version=2.90.525.5::Fenno Lark Installation Plugin;";
+  return "application/x-zvkinstallplugin,version=" ZVK_PLUGIN_VERSION
+         "::Fenno Lark Installation Plugin;";
 }
 
 }  // namespace FB

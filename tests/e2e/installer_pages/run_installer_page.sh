@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs one installer plug-in page in zvk-browser with a home folder of its own,
 # then checks the product log file the plug-in left there.
-# usage: run_installer_page.sh PAGE BROWSER PLUGIN_FOLDER PROBE_FOLDER
+# usage: run_installer_page.sh PAGE BROWSER PLUGIN_FOLDER PROBE_FOLDER [SECRET_KEY]
 # The probe plug-in (PROBE_FOLDER) is there too, for pages that need to know
 # when the engine has given the plug-ins of the page their window.
 # The served folder is made fresh: these pages, check.js, a real package
@@ -10,9 +10,12 @@
 # the guide's example page (example.html, taken from the guide itself, so the
 # two never part). Pages
 # named *_lookalike are loaded from a host that only looks like a vendor's,
-# which the browser tool maps to its server as well.
+# which the browser tool maps to its server as well. Pages named *_signed
+# run a plug-in library built with a package key: the runner signs the real
+# package with that key's SECRET_KEY (minisign, no password) and serves it
+# beside copies that must be refused (see sign_packages).
 set -euo pipefail
-page=$1 browser=$2 plugins=$3 probe_plugins=$4
+page=$1 browser=$2 plugins=$3 probe_plugins=$4 secret_key=${5:-}
 here=$(cd "$(dirname "$0")" && pwd)
 
 work=$(mktemp -d)
@@ -41,11 +44,36 @@ echo "main plug-in 9.8.7.6" > "$work/bundle/zvkplugin_9.8.7.6.plugin/Info.txt"
 tar -czf "$serve/packages/zvkplugin_9.8.7.6.tgz" -C "$work/bundle" zvkplugin_9.8.7.6.plugin
 head -c 4096 /dev/urandom > "$serve/packages/corrupt.tgz"
 
+# The genuine package signed; a valid package of the same name whose bytes
+# differ from what was signed, given the genuine signature; the genuine
+# package and signature served under another version's name; the genuine
+# package without its signature.
+sign_packages() {
+  local packages=$serve/packages
+  minisign -S -s "$secret_key" -m "$packages/zvkplugin_9.8.7.6.tgz" </dev/null >/dev/null
+  mkdir -p "$packages/tampered" "$packages/renamed" "$packages/unsigned"
+  echo "not what was signed" > "$work/bundle/zvkplugin_9.8.7.6.plugin/Extra.txt"
+  tar -czf "$packages/tampered/zvkplugin_9.8.7.6.tgz" -C "$work/bundle" zvkplugin_9.8.7.6.plugin
+  cp "$packages/zvkplugin_9.8.7.6.tgz.minisig" "$packages/tampered/"
+  cp "$packages/zvkplugin_9.8.7.6.tgz" "$packages/renamed/zvkplugin_9.8.7.7.tgz"
+  cp "$packages/zvkplugin_9.8.7.6.tgz.minisig" "$packages/renamed/zvkplugin_9.8.7.7.tgz.minisig"
+  cp "$packages/zvkplugin_9.8.7.6.tgz" "$packages/unsigned/"
+}
+case "$page" in
+  *_signed)
+    if [ -z "$secret_key" ]; then
+      echo "a signed page needs the secret package key" >&2
+      exit 1
+    fi
+    sign_packages
+    ;;
+esac
+
 host=www.fennolark.com
 case "$page" in *_lookalike) host=www.evilfennolark.com ;; esac
-# The update page updates an older main plug-in, which the update replaces.
+# The update pages update an older main plug-in, which the update replaces.
 case "$page" in
-  *_update)
+  *_update|*_signed)
     mkdir -p "$home/.mozilla/plugins/zvkplugin_2.91.0.7.plugin"
     echo "main plug-in 2.91.0.7" > "$home/.mozilla/plugins/zvkplugin_2.91.0.7.plugin/Info.txt"
     ;;
@@ -69,6 +97,12 @@ expected=("Creating zvkautoinstall plugin ")
 case "$page" in
   *_lookalike) expected+=("Site is INVALID ") ;;
   *_update|*_promise|*_example|*_framed) expected+=("Site is VALID " "Request for URL " "installer return code  is: 0") ;;
+  *_signed)
+    expected+=("Site is VALID " "installer return code  is: 0" "Package signature verified"
+               "Package signature refused: bad signature, the package is not what was signed"
+               "Package signature refused: signed for the file \"zvkplugin_9.8.7.6.tgz\", not \"zvkplugin_9.8.7.7.tgz\""
+               "Package signature refused: the signature could not be downloaded")
+    ;;
   *) expected+=("Site is VALID ") ;;
 esac
 for line in "${expected[@]}"; do
@@ -80,8 +114,32 @@ for line in "${expected[@]}"; do
 done
 echo "log file ${logs[0]##*/} holds the expected lines"
 
+# A refused package is neither stored nor installed: of the four requests of
+# the signed page only the genuine package reaches the downloads folder.
 case "$page" in
-  *_update)
+  *_signed)
+    for line in "installerPath " "Create process started" "installer return code  is: "; do
+      count=$(grep -cF -- "$line" "${logs[0]}" || true)
+      if [ "$count" != 1 ]; then
+        echo "log file holds \"$line\" $count times, not once:" >&2
+        cat "${logs[0]}" >&2
+        exit 1
+      fi
+    done
+    if grep -qF "Packages are not verified" "${logs[0]}"; then
+      echo "the signed library logged that packages are not verified" >&2
+      exit 1
+    fi
+    if [ -e "$home/.mozilla/plugins/zvkplugin_9.8.7.6.plugin/Extra.txt" ]; then
+      echo "the package changed after signing was installed" >&2
+      exit 1
+    fi
+    echo "only the genuine package was stored and installed"
+    ;;
+esac
+
+case "$page" in
+  *_update|*_signed)
     # Besides the files of the plug-in folders the run was given, which
     # qutebrowser's runner installs there.
     brought=$(ls -A "$plugins"; ls -A "$probe_plugins")

@@ -87,7 +87,10 @@ class SignedUpdateTest : public fakebrowser::FakeBrowserTest {
 
 TEST_F(SignedUpdateTest, PackageSignedWithTheBuiltInKeyIsInstalledFromAContentNetwork) {
   if (!zvk::testing::minisignAvailable()) GTEST_SKIP() << "minisign is not installed";
-  browser.serve(kPackageUrl, Resource(kPackage));
+  // In several deliveries, which the updater hashes as they arrive.
+  Resource package(kPackage);
+  package.chunks = {5, 11};
+  browser.serve(kPackageUrl, package);
   browser.serve(kSignatureUrl, Resource(signatureOf(kPackage, "zvkplugin_3.1.4.1.tgz")));
   ASSERT_TRUE(update());
   EXPECT_EQ(Numbers{0}, successes);
@@ -114,7 +117,9 @@ TEST_F(SignedUpdateTest, RefusedPackagesAreNeitherStoredNorInstalled) {
       {"signed as another package", kPackage, signatureOf(kPackage, "zvkplugin_2.0.0.0.tgz"), 16},
   };
   for (const Case& c : cases) {
-    browser.serve(kPackageUrl, Resource(c.package));
+    Resource package(c.package);
+    package.chunks = {7};
+    browser.serve(kPackageUrl, package);
     if (c.signature.empty()) {
       Resource missing("");
       missing.fault = Resource::kRefuse;
