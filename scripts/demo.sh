@@ -19,6 +19,7 @@
 set -euo pipefail
 caller=$PWD
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 
 for option in "$@"; do
   case "$option" in
@@ -45,10 +46,6 @@ done
 
 bash scripts/install-deps.sh
 
-launcher=()
-if command -v ccache >/dev/null; then
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-fi
 # The compiler's output goes to a log file, shown only when the build fails.
 echo "== demo: building into out/demo (the first build takes some minutes;" \
      "compiler output in out/demo/build.log)"
@@ -61,7 +58,7 @@ if [ ! -f "$key_folder/demo.key" ] || [ ! -f "$key_folder/demo.pub" ]; then
   echo "== demo: made a throwaway package key pair in $key_folder"
 fi
 cmake -S . -B out/demo -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DZVK_BUILD_BENCH=OFF "${launcher[@]}" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DZVK_BUILD_BENCH=OFF "${compiler_launcher[@]}" \
   -DZVK_PACKAGE_KEYS="$(sed -n 2p "$key_folder/demo.pub")" >/dev/null
 targets=(zvkinstallplugin zvk-installer zvk-browser zvkfixture)
 runner=out/demo/tools/browser/zvk-browser
