@@ -14,6 +14,29 @@
 using FB::Npapi::NpapiPluginModule;
 using FB::Npapi::callerModuleKey;
 
+namespace {
+
+// X11 browsers know a plug-in by the name and description this export
+// gives. The module's own answer for the empty MIME type is empty, and at
+// least one engine takes any two plug-ins with equal descriptions for the
+// same one, keeping either at random: so here it is the first description in
+// the MIME description, or the name when there is none.
+NPError describePlugin(void* value) {
+  try {
+    static const std::string* text = [] {
+      std::string description = FB::firstDescription(FB::pluginMimeDescription());
+      return new std::string(description.empty() ? NpapiPluginModule::pluginNameText()
+                                                 : description);
+    }();
+    *static_cast<const char**>(value) = text->c_str();
+    return NPERR_NO_ERROR;
+  } catch (...) {
+    return NPERR_GENERIC_ERROR;
+  }
+}
+
+}  // namespace
+
 extern "C" {
 
 ZVK_NP_EXPORT const char* NP_GetMIMEDescription(void) {
@@ -27,6 +50,7 @@ ZVK_NP_EXPORT const char* NP_GetMIMEDescription(void) {
 }
 
 ZVK_NP_EXPORT NPError NP_GetValue(void* /*future*/, NPPVariable variable, void* value) {
+  if (variable == NPPVpluginDescriptionString && value) return describePlugin(value);
   return NpapiPluginModule::NPP_GetValue(nullptr, variable, value);
 }
 

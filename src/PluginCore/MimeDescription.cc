@@ -41,4 +41,12 @@ std::string mimeDescriptionWithBareTypes(const std::string& text) {
   return out;
 }
 
+std::string firstDescription(const std::string& text) {
+  for (const std::string& entry : splitKeepingEmpty(text, ';')) {
+    std::vector<std::string> parts = splitKeepingEmpty(entry, ':');
+    if (parts.size() >= 3 && !parts[2].empty()) return parts[2];
+  }
+  return std::string();
+}
+
 }  // namespace FB

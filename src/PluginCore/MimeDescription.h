@@ -19,6 +19,10 @@ MimeDescriptionMap parseMimeDescription(const std::string& text);
 // match an element by its bare type then find us.
 std::string mimeDescriptionWithBareTypes(const std::string& text);
 
+// The first non-empty description of an entry with at least three parts;
+// empty when no entry has one.
+std::string firstDescription(const std::string& text);
+
 }  // namespace FB
 
 #endif  // PLUGINCORE_MIMEDESCRIPTION_H_

@@ -33,9 +33,14 @@ TEST_F(FixtureModuleTest, AnnouncesTheVersionedAndTheBareTypeAndItsName) {
   std::string text;
   EXPECT_EQ(NPERR_NO_ERROR, browser.pluginText(NPPVpluginNameString, &text));
   EXPECT_EQ("zvkfixture", text);
-  // The empty MIME type has no entry: an empty description.
+  // The browser learns the description of the first type; the module's own
+  // answer, for the empty MIME type, which has no entry, stays empty.
   EXPECT_EQ(NPERR_NO_ERROR, browser.pluginText(NPPVpluginDescriptionString, &text));
-  EXPECT_EQ("", text);
+  EXPECT_EQ("Framework Fixture Plugin", text);
+  const char* moduleAnswer = "unset";
+  EXPECT_EQ(NPERR_NO_ERROR,
+            browser.pluginTable().getvalue(nullptr, NPPVpluginDescriptionString, &moduleAnswer));
+  EXPECT_STREQ("", moduleAnswer);
 }
 
 TEST_F(FixtureModuleTest, DispatchersWithoutAnInstanceGiveTheirNoInstanceResults) {

@@ -1,3 +1,4 @@
+#include <utility>
 #include <vector>
 
 #include <boost/make_shared.hpp>
@@ -100,6 +101,16 @@ TEST(MimeDescription, EntriesNeedThreePartsAndKeepEmptyPieces) {
 TEST(MimeDescription, BareTypeIsAnnouncedBesideTheVersionedOne) {
   EXPECT_EQ("application/x-a,version=1::A;application/x-a::A;application/x-b:b:B;",
             FB::mimeDescriptionWithBareTypes("application/x-a,version=1::A;application/x-b:b:B"));
+}
+
+TEST(MimeDescription, FirstDescriptionSkipsEntriesWithoutOne) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"application/x-a,version=1::A plug-in;application/x-b::B;", "A plug-in"},
+      {"application/x-a:::;application/x-b:b;application/x-c::C;", "C"},
+      {"application/x-a:a;", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.second, FB::firstDescription(c.first)) << c.first;
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ TEST_F(InstallerPluginTest, ModuleNamesItselfAndAnnouncesItsType) {
   EXPECT_EQ(NPERR_NO_ERROR, browser.pluginText(NPPVpluginNameString, &name));
   EXPECT_EQ("zvkinstallplugin", name);
   EXPECT_EQ(NPERR_NO_ERROR, browser.pluginText(NPPVpluginDescriptionString, &description));
-  EXPECT_EQ("", description);
+  EXPECT_EQ("Fenno Lark Installation Plugin", description);
   std::vector<std::string> types = browser.announcedTypes();
   EXPECT_NE(types.end(), std::find(types.begin(), types.end(), kMimeType));
   EXPECT_NE(std::string::npos,
