@@ -1,5 +1,6 @@
 #include "common/zvkupdateAPI.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <boost/bind/bind.hpp>
@@ -55,6 +56,25 @@ std::string lastPathSegment(const std::string& url) {
   }
 }
 
+// The end of a signature download asked for beside the package: kept for the
+// package's end, or handed to the package that waits for it.
+void endSignatureFetch(const SignatureFetchPtr& fetch, bool success,
+                       const boost::shared_array<uint8_t>& data, size_t size, bool completed) {
+  if (!completed) return;
+  boost::function<void(bool, const std::string&)> then;
+  then.swap(fetch->whenEnded);
+  fetch->ended = true;
+  fetch->success = success;
+  try {
+    if (success && data) fetch->file.assign(reinterpret_cast<const char*>(data.get()), size);
+  } catch (const std::exception& e) {
+    // Runs inside the browser's stream delivery: nothing may escape.
+    LOG(LS_ERROR) << "Signature download: " << e.what();
+    fetch->success = false;
+  }
+  if (then) then(fetch->success, fetch->file);
+}
+
 }  // namespace
 
 zvkupdateAPI::zvkupdateAPI(const PackageKeyRing& keys, const Clock& clock)
@@ -64,6 +84,10 @@ zvkupdateAPI::zvkupdateAPI(const PackageKeyRing& keys, const Clock& clock)
       m_verifies(keys.isSigned()) {}
 
 zvkupdateAPI::~zvkupdateAPI() {
+  // A download that outlives the updater keeps no hashing thread.
+  for (const boost::weak_ptr<BackgroundPackageHasher>& weak : m_hashers) {
+    if (PackageHasherPtr hasher = weak.lock()) hasher->stop();
+  }
   // A running installer goes on; its report finds no updater and is dropped.
   if (m_installer.joinable()) m_installer.detach();
 }
@@ -113,40 +137,76 @@ void zvkupdateAPI::updatePlugin(const std::string& url, const FB::JSObjectPtr& s
   request.cache = true;
   request.bufferSize = kDownloadBlockSize;
   request.accepted = true;
-  // The hash is taken while the bytes arrive, so that the check at the end
-  // does not hold the outcome for a pass over the whole package.
-  PackageHasherPtr hasher;
-  if (m_verifies) {
-    hasher = boost::make_shared<PackageHasher>();
-    request.observer = [hasher](size_t offset, const uint8_t* data, size_t length) {
-      hasher->add(offset, data, length);
-    };
-  }
+  const PackageCheckPtr check = m_verifies ? startPackageCheck(url, &request) : PackageCheckPtr();
   boost::weak_ptr<zvkupdateAPI> self(shared_from_this());
   request.callback =
       boost::bind(&forwardDownloadReport, self, boost::placeholders::_1, boost::placeholders::_2,
                   boost::placeholders::_3, boost::placeholders::_4, boost::placeholders::_5,
-                  boost::placeholders::_6, hasher);
+                  boost::placeholders::_6, check);
   FB::SimpleStreamHelper::AsyncRequest(host, request);
   LOG(LS_INFO) << "****End  SimpleStreamHelper::AsyncGet";
+  if (check) prefetchSignature(check->signature, uri, host);
+}
+
+// The hash is taken while the bytes arrive, on a thread of its own, so that
+// neither the deliveries nor the check at the end wait for a pass over the
+// whole package.
+PackageCheckPtr zvkupdateAPI::startPackageCheck(const std::string& url,
+                                                FB::BrowserStreamRequest* request) {
+  const PackageCheckPtr check = boost::make_shared<PackageCheck>();
+  check->signature = boost::make_shared<SignatureFetch>();
+  check->signature->packageUrl = url;
+  const PackageHasherPtr hasher = boost::make_shared<BackgroundPackageHasher>();
+  check->hasher = hasher;
+  request->observer = [hasher](size_t offset, const uint8_t* data, size_t length) {
+    hasher->add(offset, data, length);
+  };
+  m_hashers.erase(std::remove_if(m_hashers.begin(), m_hashers.end(),
+                                 [](const boost::weak_ptr<BackgroundPackageHasher>& weak) {
+                                   return weak.expired();
+                                 }),
+                  m_hashers.end());
+  m_hashers.push_back(hasher);
+  return check;
+}
+
+// The signature comes the way the package comes, through the browser, and
+// at the same time, so that its round trip does not follow the package's
+// end; its progress is not the page's concern. It is judged only once the
+// package has ended.
+void zvkupdateAPI::prefetchSignature(const SignatureFetchPtr& fetch, const FB::URI& uri,
+                                     const FB::BrowserHostPtr& host) {
+  const FB::URI signature = signatureUri(uri);
+  LOG(LS_INFO) << "Fetching the package signature " << FB::uriText(signature, true);
+  try {
+    FB::SimpleStreamHelper::AsyncGet(
+        host, signature,
+        boost::bind(&endSignatureFetch, fetch, boost::placeholders::_1, boost::placeholders::_3,
+                    boost::placeholders::_4, boost::placeholders::_6),
+        true, kDownloadBlockSize);
+  } catch (const std::exception& e) {
+    // Heard as a signature that could not be downloaded, once the package ends.
+    LOG(LS_ERROR) << "The package signature could not be asked for: " << e.what();
+    fetch->ended = true;
+  }
 }
 
 void forwardDownloadReport(const boost::weak_ptr<zvkupdateAPI>& updater, bool success,
                            const FB::ResponseHeaders& headers,
                            const boost::shared_array<uint8_t>& data, size_t size,
-                           float progress, bool completed, const PackageHasherPtr& hasher) {
+                           float progress, bool completed, const PackageCheckPtr& check) {
   if (zvkupdateAPIPtr live = updater.lock()) {
-    live->updatePluginCallback(success, headers, data, size, progress, completed, hasher);
+    live->updatePluginCallback(success, headers, data, size, progress, completed, check);
   }
 }
 
 void zvkupdateAPI::updatePluginCallback(bool success, const FB::ResponseHeaders& /*headers*/,
                                         const boost::shared_array<uint8_t>& data, size_t size,
                                         float progress, bool completed,
-                                        const PackageHasherPtr& hasher) {
+                                        const PackageCheckPtr& check) {
   try {
     if (completed) {
-      endDownload(success, data, size, hasher);
+      endDownload(success, data, size, check);
     } else {
       reportProgress(progress);
     }
@@ -181,23 +241,50 @@ void zvkupdateAPI::reportFailure(int code) {
 }
 
 void zvkupdateAPI::endDownload(bool success, const boost::shared_array<uint8_t>& data,
-                               size_t size, const PackageHasherPtr& hasher) {
+                               size_t size, const PackageCheckPtr& check) {
   LOG(LS_INFO) << "Started updatePluginCallback ";
+  const PackageHasherPtr hasher = check ? check->hasher : PackageHasherPtr();
   if (!success) {
+    if (hasher) hasher->stop();
     reportFailure(kErrorDownloadFailed);
     return;
   }
   const Package package = {handles().url, data, size,
                            hasher ? hasher->finish(size) : boost::optional<PackageHash>()};
   if (m_verifies) {
-    fetchSignature(package);
+    awaitSignature(package, check ? check->signature : SignatureFetchPtr());
   } else {
     storeAndInstall(package);
   }
 }
 
-// The signature comes the way the package came, through the browser, once
-// the package is complete; its progress is not the page's concern.
+void zvkupdateAPI::awaitSignature(const Package& package, const SignatureFetchPtr& fetch) {
+  // A newer request may have replaced the URL the package is stored under:
+  // the signature must be that URL's.
+  if (!fetch || fetch->packageUrl != package.url) {
+    fetchSignature(package);
+  } else if (fetch->ended) {
+    endSignatureDownload(package, fetch->success, fetch->file);
+  } else {
+    boost::weak_ptr<zvkupdateAPI> self(shared_from_this());
+    fetch->whenEnded = [self, package](bool success, const std::string& file) {
+      if (zvkupdateAPIPtr live = self.lock()) live->signatureArrived(package, success, file);
+    };
+  }
+}
+
+void zvkupdateAPI::signatureArrived(const Package& package, bool success,
+                                    const std::string& file) {
+  try {
+    endSignatureDownload(package, success, file);
+  } catch (const std::exception& e) {
+    LOG(LS_ERROR) << "Signature download: " << e.what();
+    reportFailure(kErrorDownloadFailed);
+  }
+}
+
+// Once the package is complete, for a URL whose signature was not asked for
+// beside it.
 void zvkupdateAPI::fetchSignature(const Package& package) {
   FB::BrowserHostPtr host;
   {
@@ -220,28 +307,22 @@ void zvkupdateAPI::fetchSignature(const Package& package) {
                       const boost::shared_array<uint8_t>& data, size_t size, float, bool completed) {
         zvkupdateAPIPtr live = self.lock();
         if (!live || !completed) return;
-        try {
-          live->endSignatureDownload(package, success, data, size);
-        } catch (const std::exception& e) {
-          LOG(LS_ERROR) << "Signature download: " << e.what();
-          live->reportFailure(kErrorDownloadFailed);
-        }
+        const std::string file(reinterpret_cast<const char*>(data.get()), data ? size : 0);
+        live->signatureArrived(package, success, file);
       },
       true, kDownloadBlockSize);
 }
 
 void zvkupdateAPI::endSignatureDownload(const Package& package, bool success,
-                                        const boost::shared_array<uint8_t>& data, size_t size) {
+                                        const std::string& file) {
   if (!success) {
     refuseSignature(kErrorDownloadFailed, "the signature could not be downloaded");
     return;
   }
-  if (isSignatureTrusted(package, data, size)) storeAndInstall(package);
+  if (isSignatureTrusted(package, file)) storeAndInstall(package);
 }
 
-bool zvkupdateAPI::isSignatureTrusted(const Package& package,
-                                      const boost::shared_array<uint8_t>& data, size_t size) {
-  const std::string signatureFile(reinterpret_cast<const char*>(data.get()), data ? size : 0);
+bool zvkupdateAPI::isSignatureTrusted(const Package& package, const std::string& signatureFile) {
   const std::string fileName = lastPathSegment(package.url);
   const SignatureVerdict verdict =
       package.hash ? m_verifier.check(*package.hash, signatureFile, fileName)

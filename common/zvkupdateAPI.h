@@ -11,6 +11,11 @@
 // URL rule, a failed download of the package or of its signature), 16 after
 // (a refused signature, an installer that failed or could not be run).
 //
+// In signed mode the package's bytes are hashed on a thread of their own as
+// they arrive, and the signature file is asked for together with the
+// package, so that checking them adds little after the package's end; its
+// outcome is still judged only then.
+//
 // The download's reports and the installer thread refer to the updater only
 // weakly: once it is gone (with its scripting object or instance) their late
 // reports are dropped. The installer thread hands its status to the main
@@ -20,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/function.hpp>
@@ -31,13 +37,32 @@
 
 #include "PluginCore/BrowserStreamRequest.h"
 #include "ScriptingCore/APITypes.h"
+#include "common/backgroundPackageHasher.h"
 #include "common/packageVerifier.h"
 
 namespace zvk {
 
 class zvkupdateAPI;
 typedef boost::shared_ptr<zvkupdateAPI> zvkupdateAPIPtr;
-typedef boost::shared_ptr<PackageHasher> PackageHasherPtr;
+typedef boost::shared_ptr<BackgroundPackageHasher> PackageHasherPtr;
+
+// The signature file of a package, asked for beside it. Main thread only.
+struct SignatureFetch {
+  std::string packageUrl;  // the request's URL, as the page gave it
+  bool ended = false;
+  bool success = false;
+  std::string file;
+  // Set while a package that has ended waits for its signature.
+  boost::function<void(bool success, const std::string& file)> whenEnded;
+};
+typedef boost::shared_ptr<SignatureFetch> SignatureFetchPtr;
+
+// What a signed request gathers beside the package's download.
+struct PackageCheck {
+  PackageHasherPtr hasher;
+  SignatureFetchPtr signature;
+};
+typedef boost::shared_ptr<PackageCheck> PackageCheckPtr;
 
 // Always owned through zvkupdateAPIPtr.
 class zvkupdateAPI : public boost::enable_shared_from_this<zvkupdateAPI>,
@@ -60,12 +85,14 @@ class zvkupdateAPI : public boost::enable_shared_from_this<zvkupdateAPI>,
 
   // The download's reports (main thread): progress while `completed` is
   // false, then the end of the download.
-  // `hasher`, when given, saw the package's bytes as they arrived; without
-  // one (or when it missed bytes) a package to verify is hashed whole.
+  // `check`, when given, holds the hash of the package's bytes taken as they
+  // arrived and the signature asked for beside it; without a hash (or when
+  // it missed bytes) a package to verify is hashed whole, and without a
+  // signature of the same URL the signature is fetched now.
   void updatePluginCallback(bool success, const FB::ResponseHeaders& headers,
                             const boost::shared_array<uint8_t>& data, size_t size,
                             float progress, bool completed,
-                            const PackageHasherPtr& hasher = PackageHasherPtr());
+                            const PackageCheckPtr& check = PackageCheckPtr());
 
   // Waits for the most recently started installer thread; false when it is
   // still running after `timeoutMs`.
@@ -90,14 +117,23 @@ class zvkupdateAPI : public boost::enable_shared_from_this<zvkupdateAPI>,
 
   Handles handles() const;
   void reportProgress(float percent);
+  // A signed request's hasher, which sees the package request's deliveries,
+  // and the record of its signature download.
+  PackageCheckPtr startPackageCheck(const std::string& url, FB::BrowserStreamRequest* request);
+  // Asks for the signature of the package at `uri`.
+  void prefetchSignature(const SignatureFetchPtr& fetch, const FB::URI& uri,
+                         const FB::BrowserHostPtr& host);
   void endDownload(bool success, const boost::shared_array<uint8_t>& data, size_t size,
-                   const PackageHasherPtr& hasher);
+                   const PackageCheckPtr& check);
+  // Goes on with the signature asked for beside the package, once it is
+  // there, or fetches one for the package's URL now.
+  void awaitSignature(const Package& package, const SignatureFetchPtr& fetch);
   void fetchSignature(const Package& package);
-  void endSignatureDownload(const Package& package, bool success,
-                            const boost::shared_array<uint8_t>& data, size_t size);
+  // Where a signature download ends: nothing escapes into the browser.
+  void signatureArrived(const Package& package, bool success, const std::string& file);
+  void endSignatureDownload(const Package& package, bool success, const std::string& file);
   // Reports 16 with the reason when the signature does not vouch for the package.
-  bool isSignatureTrusted(const Package& package, const boost::shared_array<uint8_t>& data,
-                          size_t size);
+  bool isSignatureTrusted(const Package& package, const std::string& signatureFile);
   void storeAndInstall(const Package& package);
   // Empties the downloads folder, or makes it; false when there is none.
   bool prepareDownloadsFolder(const std::string& folder);
@@ -116,6 +152,8 @@ class zvkupdateAPI : public boost::enable_shared_from_this<zvkupdateAPI>,
   Handles m_handles;
   FB::BrowserHostPtr m_host;
   boost::thread m_installer;
+  // The hashers of requests still downloading, stopped with the updater.
+  std::vector<boost::weak_ptr<BackgroundPackageHasher> > m_hashers;
   Clock m_clock;
   double m_lastNotification;
   const PackageVerifier m_verifier;
@@ -127,7 +165,7 @@ void forwardDownloadReport(const boost::weak_ptr<zvkupdateAPI>& updater, bool su
                            const FB::ResponseHeaders& headers,
                            const boost::shared_array<uint8_t>& data, size_t size,
                            float progress, bool completed,
-                           const PackageHasherPtr& hasher = PackageHasherPtr());
+                           const PackageCheckPtr& check = PackageCheckPtr());
 
 }  // namespace zvk
 

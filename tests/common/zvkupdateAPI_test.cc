@@ -624,7 +624,9 @@ TEST_F(SignedUpdaterTest, SignedModeStillFetchesOnlyHttpPackages) {
 
 TEST_F(SignedUpdaterTest, RequestRefusedWhileADownloadRunsLeadsToNoOtherFetch) {
   // The newest request's URL is the updater's, as for the stored file name;
-  // a refused one must not become the signature's source.
+  // a refused one must not become the signature's source. (The first
+  // request's own signature is asked for beside its package, and is not the
+  // newest URL's.)
   host->serve(packageUrl(), package);
   updater->updatePlugin(packageUrl(), success, failure, progress);
   updater->updatePlugin("ftp://cdn.example.net/zvkplugin_3.1.4.1.tgz", success, failure,
@@ -632,7 +634,8 @@ TEST_F(SignedUpdaterTest, RequestRefusedWhileADownloadRunsLeadsToNoOtherFetch) {
   host->runStreams();
   host->runMainThreadCalls();
   EXPECT_EQ((Numbers{15, 15}), failure->numbers());
-  EXPECT_EQ(std::vector<std::string>{packageUrl()}, host->requested);
+  EXPECT_EQ((std::vector<std::string>{packageUrl(), std::string(packageUrl()) + ".minisig"}),
+            host->requested);
   EXPECT_EQ(1, logLines("Package signature refused: the request URL is not an http or https URL"));
   EXPECT_EQ(0, standIn().calls);
 }

@@ -1,0 +1,108 @@
+#include "common/backgroundPackageHasher.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+
+#include "talk/base/logging.h"
+
+namespace zvk {
+
+const size_t BackgroundPackageHasher::kDefaultRingSize;
+
+BackgroundPackageHasher::BackgroundPackageHasher(size_t ringSize)
+    : m_ringSize(std::max<size_t>(ringSize, 1)), m_batch(std::max<size_t>(m_ringSize / 8, 1)) {}
+
+BackgroundPackageHasher::~BackgroundPackageHasher() { stop(); }
+
+void BackgroundPackageHasher::add(size_t offset, const uint8_t* data, size_t length) {
+  if (length == 0 || m_spoiled) return;
+  if (offset != m_next) {
+    stop();
+    return;
+  }
+  m_next += length;
+  if (!m_ring && !m_inline) start();
+  if (m_inline) {
+    m_hasher.add(offset, data, length);
+  } else {
+    handOver(data, length);
+  }
+}
+
+void BackgroundPackageHasher::start() {
+  try {
+    m_ring.reset(new uint8_t[m_ringSize]);
+    m_worker = boost::thread(&BackgroundPackageHasher::run, this);
+  } catch (const std::exception& e) {
+    LOG(LS_WARNING) << "Package hashed as it arrives, on the main thread: " << e.what();
+    m_ring.reset();
+    m_inline = true;
+  }
+}
+
+void BackgroundPackageHasher::handOver(const uint8_t* data, size_t length) {
+  while (length) {
+    size_t room;
+    {
+      boost::mutex::scoped_lock lock(m_mutex);
+      while (m_written - m_hashed == m_ringSize) m_roomFreed.wait(lock);
+      room = m_ringSize - (m_written - m_hashed);
+    }
+    // The worker reads only below m_written: the bytes from there on are ours.
+    const size_t at = m_written % m_ringSize;
+    const size_t part = std::min(length, std::min(room, m_ringSize - at));
+    std::memcpy(m_ring.get() + at, data, part);
+    data += part;
+    length -= part;
+    boost::mutex::scoped_lock lock(m_mutex);
+    m_written += part;
+    if (batchReady()) m_bytesReady.notify_one();
+  }
+}
+
+boost::optional<PackageHash> BackgroundPackageHasher::finish(size_t size) {
+  if (m_spoiled) return boost::none;
+  end(true);
+  m_spoiled = true;
+  return m_hasher.finish(size);
+}
+
+void BackgroundPackageHasher::stop() {
+  m_spoiled = true;
+  end(false);
+}
+
+void BackgroundPackageHasher::end(bool drain) {
+  if (!m_worker.joinable()) return;
+  {
+    boost::mutex::scoped_lock lock(m_mutex);
+    (drain ? m_closing : m_stopping) = true;
+    m_bytesReady.notify_one();
+  }
+  m_worker.join();
+  m_ring.reset();
+}
+
+bool BackgroundPackageHasher::batchReady() const {
+  const size_t waiting = m_written - m_hashed;
+  return waiting >= m_batch || (m_closing && waiting > 0);
+}
+
+void BackgroundPackageHasher::run() {
+  boost::mutex::scoped_lock lock(m_mutex);
+  for (;;) {
+    while (!m_stopping && !batchReady() && !m_closing) m_bytesReady.wait(lock);
+    if (m_stopping || m_written == m_hashed) return;
+    const size_t from = m_hashed;
+    const size_t at = from % m_ringSize;
+    const size_t part = std::min(m_written - from, m_ringSize - at);
+    lock.unlock();
+    m_hasher.add(from, m_ring.get() + at, part);
+    lock.lock();
+    m_hashed += part;
+    m_roomFreed.notify_one();
+  }
+}
+
+}  // namespace zvk
