@@ -1,8 +1,9 @@
 // The update through the plug-in library built with the test package key, in
-// the fake browser: the package and then its signature come through browser
+// the fake browser: the package and its signature come through browser
 // streams, from any host; only a package the test key signed is stored and
 // installed, and each refusal reaches the page with its code.
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,12 @@ const char kSignatureUrl[] = "https://cdn.example.net/releases/zvkplugin_3.1.4.1
 const char kPackage[] = "a signed package of some bytes";
 
 typedef std::vector<double> Numbers;
+
+// The threads of this process.
+size_t threadCount() {
+  return static_cast<size_t>(std::distance(fs::directory_iterator("/proc/self/task"),
+                                           fs::directory_iterator()));
+}
 
 class SignedUpdateTest : public fakebrowser::FakeBrowserTest {
  protected:
@@ -133,6 +140,68 @@ TEST_F(SignedUpdateTest, RefusedPackagesAreNeitherStoredNorInstalled) {
     EXPECT_EQ(Numbers{c.code}, failures) << c.name;
     EXPECT_TRUE(successes.empty()) << c.name;
     EXPECT_TRUE(downloadsFolderIsEmpty()) << c.name;
+  }
+  EXPECT_FALSE(sandbox().installerRan());
+}
+
+TEST_F(SignedUpdateTest, SignatureIsAskedForAtOnceButJudgedOnlyOnceThePackageHasEnded) {
+  Resource slow(std::string(100000, 'p'));
+  slow.chunks = {1000};
+  browser.serve(kPackageUrl, slow);
+  Resource missing("");
+  missing.fault = Resource::kRefuse;
+  browser.serve(kSignatureUrl, missing);
+  browser.invoke(inst.scriptableObject(), "updatePlugin",
+                 {Value(kPackageUrl), success, failure, progress});
+  EXPECT_EQ((std::vector<std::string>{kPackageUrl, kSignatureUrl}), requestedUrls());
+  // The refused signature is known long before the hundredth delivery.
+  for (int step = 0; step < 20; ++step) browser.pumpOne();
+  EXPECT_TRUE(failures.empty());
+  ASSERT_TRUE(browser.pumpUntil([this] { return !failures.empty(); }));
+  EXPECT_EQ(Numbers{15}, failures);
+  ASSERT_FALSE(progresses.empty());
+  EXPECT_EQ(100, progresses.back()) << "reported after the package's last delivery";
+  EXPECT_TRUE(downloadsFolderIsEmpty());
+}
+
+// The thread that hashes the package ends with its download, however the
+// download ends.
+TEST_F(SignedUpdateTest, DownloadEndedEarlyLeavesNoThreadBehind) {
+  if (!zvk::testing::minisignAvailable()) GTEST_SKIP() << "minisign is not installed";
+  const std::string body(400000, 'q');
+  struct Case {
+    const char* name;
+    bool destroyInstance;
+    Numbers failures;
+  };
+  const Case cases[] = {
+      {"package cut mid-stream", false, {15}},
+      {"instance destroyed mid-download", true, {}},  // last: it takes the instance
+  };
+  for (const Case& c : cases) {
+    Resource package(body);
+    package.chunks = {8128};
+    if (!c.destroyInstance) {
+      package.fault = Resource::kCutMidStream;
+      package.cutAfter = 200000;
+    }
+    browser.serve(kPackageUrl, package);
+    browser.serve(kSignatureUrl, Resource(signatureOf(body, "zvkplugin_3.1.4.1.tgz")));
+    failures.clear();
+    const size_t before = threadCount();
+    browser.invoke(inst.scriptableObject(), "updatePlugin",
+                   {Value(kPackageUrl), success, failure, progress});
+    if (c.destroyInstance) {
+      for (int step = 0; step < 10; ++step) browser.pumpOne();
+      inst.destroy();
+      browser.pump();
+    } else {
+      ASSERT_TRUE(browser.pumpUntil([this] { return !failures.empty(); })) << c.name;
+    }
+    EXPECT_EQ(c.failures, failures) << c.name;
+    EXPECT_TRUE(successes.empty()) << c.name;
+    EXPECT_TRUE(downloadsFolderIsEmpty()) << c.name;
+    EXPECT_TRUE(waitUntil([before] { return threadCount() <= before; })) << c.name;
   }
   EXPECT_FALSE(sandbox().installerRan());
 }

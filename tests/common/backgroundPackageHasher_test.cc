@@ -1,0 +1,109 @@
+// The package hash taken on a thread of its own: the same hash as one pass
+// over the whole package whatever the ring and the deliveries, and a thread
+// that ends whenever the hashing does, however early.
+
+#include "common/backgroundPackageHasher.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace zvk {
+namespace {
+
+std::vector<uint8_t> packageOf(size_t size) {
+  std::vector<uint8_t> bytes(size);
+  uint32_t state = 12345;
+  for (uint8_t& b : bytes) {
+    state = state * 1103515245u + 12345u;
+    b = static_cast<uint8_t>(state >> 16);
+  }
+  return bytes;
+}
+
+// Hands the package over in deliveries of `delivery` bytes.
+void deliver(BackgroundPackageHasher* hasher, const std::vector<uint8_t>& package,
+             size_t delivery, size_t until) {
+  for (size_t at = 0; at < until; at += delivery) {
+    hasher->add(at, package.data() + at, std::min(delivery, until - at));
+  }
+}
+
+TEST(BackgroundPackageHasherTest, GivesTheOneShotHashWhateverTheRingAndTheDeliveries) {
+  struct Case {
+    const char* name;
+    size_t ring;
+    size_t package;
+    size_t delivery;
+  };
+  const size_t ringSize = BackgroundPackageHasher::kDefaultRingSize;
+  const Case cases[] = {
+      {"a ring of one byte", 1, 3000, 7},
+      {"deliveries larger than the ring", 7, 20000, 1000},
+      {"deliveries that straddle the ring's end", 4096, 100000, 8128},
+      {"less than a batch", ringSize, 1000, 1000},
+      {"a package of several rings", ringSize, 3 * ringSize + 5, 8128},
+      {"one delivery of all of it", 4096, 50000, 50000},
+      {"an empty package", 4096, 0, 1},
+  };
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> package = packageOf(c.package);
+    BackgroundPackageHasher hasher(c.ring);
+    deliver(&hasher, package, c.delivery, package.size());
+    EXPECT_EQ(c.package != 0, hasher.hashesInBackground()) << c.name;
+    const boost::optional<PackageHash> hash = hasher.finish(package.size());
+    ASSERT_TRUE(hash) << c.name;
+    EXPECT_TRUE(PackageHasher::hashOf(package.data(), package.size()) == *hash) << c.name;
+    EXPECT_FALSE(hasher.hashesInBackground()) << c.name << ": finished, the thread is gone";
+    EXPECT_FALSE(hasher.finish(package.size())) << c.name << ": a hasher ends with its first hash";
+  }
+}
+
+// A download that fails, or a delivery out of order, ends the thread at
+// once; what comes later is ignored and no hash is given.
+TEST(BackgroundPackageHasherTest, HashingEndedMidPackageEndsTheThreadAndGivesNoHash) {
+  const std::vector<uint8_t> package = packageOf(200000);
+  struct Case {
+    const char* name;
+    void (*end)(BackgroundPackageHasher*, const std::vector<uint8_t>&);
+  };
+  const Case cases[] = {
+      {"stopped", [](BackgroundPackageHasher* h, const std::vector<uint8_t>&) { h->stop(); }},
+      {"a delivery again",
+       [](BackgroundPackageHasher* h, const std::vector<uint8_t>& p) { h->add(0, p.data(), 10); }},
+      {"a gap",
+       [](BackgroundPackageHasher* h, const std::vector<uint8_t>& p) {
+         h->add(100001, p.data() + 100001, 10);
+       }},
+      {"finished with half the package",
+       [](BackgroundPackageHasher* h, const std::vector<uint8_t>& p) {
+         EXPECT_FALSE(h->finish(p.size()));
+       }},
+  };
+  for (const Case& c : cases) {
+    BackgroundPackageHasher hasher(4096);
+    deliver(&hasher, package, 1000, 100000);
+    ASSERT_TRUE(hasher.hashesInBackground()) << c.name;
+    c.end(&hasher, package);
+    EXPECT_FALSE(hasher.hashesInBackground()) << c.name;
+    hasher.add(100000, package.data() + 100000, 100000);
+    EXPECT_FALSE(hasher.hashesInBackground()) << c.name << ": no new thread";
+    EXPECT_FALSE(hasher.finish(package.size())) << c.name;
+  }
+}
+
+TEST(BackgroundPackageHasherTest, DestroyedMidPackageEndsItsThread) {
+  // The worker may be anywhere in its loop: hashing, waiting for a batch,
+  // or about to free room. The destructor must end it in every case (the
+  // thread sanitizer watches this test).
+  const std::vector<uint8_t> package = packageOf(64 * 1024);
+  for (int round = 0; round < 50; ++round) {
+    BackgroundPackageHasher hasher(256);
+    deliver(&hasher, package, 300, 1000 + round * 997);
+  }
+}
+
+}  // namespace
+}  // namespace zvk
