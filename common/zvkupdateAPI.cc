@@ -56,8 +56,14 @@ std::string lastPathSegment(const std::string& url) {
   }
 }
 
-// The end of a signature download asked for beside the package: kept for the
-// package's end, or handed to the package that waits for it.
+SignatureFetchPtr newSignatureFetch(const std::string& packageUrl) {
+  const SignatureFetchPtr fetch = boost::make_shared<SignatureFetch>();
+  fetch->packageUrl = packageUrl;
+  return fetch;
+}
+
+// The end of a signature download: kept for the package's end, or handed to
+// the package that waits for it.
 void endSignatureFetch(const SignatureFetchPtr& fetch, bool success,
                        const boost::shared_array<uint8_t>& data, size_t size, bool completed) {
   if (!completed) return;
@@ -145,7 +151,7 @@ void zvkupdateAPI::updatePlugin(const std::string& url, const FB::JSObjectPtr& s
                   boost::placeholders::_6, check);
   FB::SimpleStreamHelper::AsyncRequest(host, request);
   LOG(LS_INFO) << "****End  SimpleStreamHelper::AsyncGet";
-  if (check) prefetchSignature(check->signature, uri, host);
+  if (check) askForSignature(check->signature, uri, host);
 }
 
 // The hash is taken while the bytes arrive, on a thread of its own, so that
@@ -154,8 +160,7 @@ void zvkupdateAPI::updatePlugin(const std::string& url, const FB::JSObjectPtr& s
 PackageCheckPtr zvkupdateAPI::startPackageCheck(const std::string& url,
                                                 FB::BrowserStreamRequest* request) {
   const PackageCheckPtr check = boost::make_shared<PackageCheck>();
-  check->signature = boost::make_shared<SignatureFetch>();
-  check->signature->packageUrl = url;
+  check->signature = newSignatureFetch(url);
   const PackageHasherPtr hasher = boost::make_shared<BackgroundPackageHasher>();
   check->hasher = hasher;
   request->observer = [hasher](size_t offset, const uint8_t* data, size_t length) {
@@ -171,11 +176,11 @@ PackageCheckPtr zvkupdateAPI::startPackageCheck(const std::string& url,
 }
 
 // The signature comes the way the package comes, through the browser, and
-// at the same time, so that its round trip does not follow the package's
-// end; its progress is not the page's concern. It is judged only once the
-// package has ended.
-void zvkupdateAPI::prefetchSignature(const SignatureFetchPtr& fetch, const FB::URI& uri,
-                                     const FB::BrowserHostPtr& host) {
+// as a rule at the same time, so that its round trip does not follow the
+// package's end; its progress is not the page's concern. It is judged only
+// once the package has ended.
+void zvkupdateAPI::askForSignature(const SignatureFetchPtr& fetch, const FB::URI& uri,
+                                   const FB::BrowserHostPtr& host) {
   const FB::URI signature = signatureUri(uri);
   LOG(LS_INFO) << "Fetching the package signature " << FB::uriText(signature, true);
   try {
@@ -283,8 +288,6 @@ void zvkupdateAPI::signatureArrived(const Package& package, bool success,
   }
 }
 
-// Once the package is complete, for a URL whose signature was not asked for
-// beside it.
 void zvkupdateAPI::fetchSignature(const Package& package) {
   FB::BrowserHostPtr host;
   {
@@ -298,19 +301,9 @@ void zvkupdateAPI::fetchSignature(const Package& package) {
     refuseSignature(kErrorDownloadFailed, "the request URL is not an http or https URL");
     return;
   }
-  const FB::URI uri = signatureUri(packageUri);
-  LOG(LS_INFO) << "Fetching the package signature " << FB::uriText(uri, true);
-  boost::weak_ptr<zvkupdateAPI> self(shared_from_this());
-  FB::SimpleStreamHelper::AsyncGet(
-      host, uri,
-      [self, package](bool success, const FB::ResponseHeaders&,
-                      const boost::shared_array<uint8_t>& data, size_t size, float, bool completed) {
-        zvkupdateAPIPtr live = self.lock();
-        if (!live || !completed) return;
-        const std::string file(reinterpret_cast<const char*>(data.get()), data ? size : 0);
-        live->signatureArrived(package, success, file);
-      },
-      true, kDownloadBlockSize);
+  const SignatureFetchPtr fetch = newSignatureFetch(package.url);
+  askForSignature(fetch, packageUri, host);
+  awaitSignature(package, fetch);
 }
 
 void zvkupdateAPI::endSignatureDownload(const Package& package, bool success,

@@ -121,13 +121,14 @@ class zvkupdateAPI : public boost::enable_shared_from_this<zvkupdateAPI>,
   // and the record of its signature download.
   PackageCheckPtr startPackageCheck(const std::string& url, FB::BrowserStreamRequest* request);
   // Asks for the signature of the package at `uri`.
-  void prefetchSignature(const SignatureFetchPtr& fetch, const FB::URI& uri,
-                         const FB::BrowserHostPtr& host);
+  void askForSignature(const SignatureFetchPtr& fetch, const FB::URI& uri,
+                       const FB::BrowserHostPtr& host);
   void endDownload(bool success, const boost::shared_array<uint8_t>& data, size_t size,
                    const PackageCheckPtr& check);
-  // Goes on with the signature asked for beside the package, once it is
-  // there, or fetches one for the package's URL now.
+  // Goes on with the signature, once it is there: the one asked for beside
+  // the package, or, when that is another URL's, one asked for now.
   void awaitSignature(const Package& package, const SignatureFetchPtr& fetch);
+  // For a package whose URL is not the one its request asked a signature for.
   void fetchSignature(const Package& package);
   // Where a signature download ends: nothing escapes into the browser.
   void signatureArrived(const Package& package, bool success, const std::string& file);
