@@ -4,14 +4,17 @@
 # 64 MiB), once with the plug-in library without package keys (<build>/plugin)
 # and once with the one built with the test key (<build>/plugin-signed), which
 # also fetches and checks the package's signature. Prints both times and
-# their ratio.
-# usage: update_bench.sh BUILD_FOLDER [SIZE_IN_BYTES] [ROUNDS]
+# their ratio. PASSES browser runs per library (default 1), taken in turns
+# and each of ROUNDS rounds, are pooled: on a shared machine the load drifts,
+# and turns spread the drift over both libraries.
+# usage: update_bench.sh BUILD_FOLDER [SIZE_IN_BYTES] [ROUNDS] [PASSES]
 # ZVK_BENCH_KEEP=1 keeps the served folder and both home folders (with the
 # product logs) and leaves them in a folder under $TMPDIR.
 set -euo pipefail
-build=$(cd "${1:?usage: update_bench.sh BUILD_FOLDER [SIZE] [ROUNDS]}" && pwd)
+build=$(cd "${1:?usage: update_bench.sh BUILD_FOLDER [SIZE] [ROUNDS] [PASSES]}" && pwd)
 size=${2:-67108864}
 rounds=${3:-7}
+passes=${4:-1}
 here=$(cd "$(dirname "$0")" && pwd)
 for needed in "$build/plugin/libzvkinstallplugin.so" "$build/plugin-signed/libzvkinstallplugin.so" \
               "$build/test-package-key/test.key"; do
@@ -32,39 +35,67 @@ head -c "$size" /dev/urandom > "$work/bundle/zvkplugin_9.8.7.6.plugin/content.bi
 tar -cf - -C "$work/bundle" zvkplugin_9.8.7.6.plugin | gzip -1 > "$serve/packages/zvkplugin_9.8.7.6.tgz"
 minisign -S -s "$build/test-package-key/test.key" -m "$serve/packages/zvkplugin_9.8.7.6.tgz" \
   </dev/null >/dev/null
-echo "package $(stat -c %s "$serve/packages/zvkplugin_9.8.7.6.tgz") bytes, $rounds rounds per library"
+echo "package $(stat -c %s "$serve/packages/zvkplugin_9.8.7.6.tgz") bytes," \
+  "$passes x $rounds rounds per library"
 
-# One browser run per library, each with a home folder of its own; prints the
-# run's "median fastest" in milliseconds.
+# One browser run of a library, with the library's home folder; adds the
+# milliseconds of each round to the library's list of times.
 run() {
   local plugins=$1 home=$work/home-${1##*/} output
   mkdir -p "$home"
+  echo "${plugins##*/}:" >&2
   output=$(HOME=$home ASAN_OPTIONS=detect_leaks=0 bash "$here/run_page.sh" \
     "$build/tools/browser/zvk-browser" --serve "$serve" --plugins "$plugins" --timeout 900 \
     "http://www.fennolark.com/bench/update_bench.html?package=zvkplugin_9.8.7.6.tgz&rounds=$rounds" \
     2>&1) || { echo "$output" >&2; return 1; }
   echo "$output" | grep -F "bench " >&2
-  after_download "$home" >&2
-  echo "$output" | sed -n 's/.*bench update: median \([0-9]*\) ms, fastest \([0-9]*\) ms.*/\1 \2/p'
+  echo "$output" | sed -n 's/.*bench round [0-9]*: \([0-9]*\) ms.*/\1/p' >> "$work/times-${plugins##*/}"
 }
 
-# From the product log: the median time from the end of the package download
-# to the start of the installer (storing the package, and with keys also
-# fetching and checking its signature), the step a check at the end would
-# lengthen. Log times read "[Sun Dec 13 00:17:47 2026:433]".
+# "median fastest" of a library's pooled times.
+summary() {
+  sort -n "$work/times-$1" | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)], t[1] }'
+}
+
+# From the product log, the median of each step of a round: from the request
+# to the first delivery of the package (the browser fetching it), through the
+# deliveries to the end of the download, and from there to the start of the
+# installer (storing the package, and with keys also waiting for its
+# signature and checking it). Log times read "[Sun Dec 13 00:17:47 2026:433]";
+# the first delivery is the first progress report, which always passes.
 after_download() {
   cat "$1/.local/share/Fenno Lark/zvkinstallplugin/logs"/*.log.dec |
-    awk '/Started updatePluginCallback|Create process started/ {
-           split($4, hms, ":"); split($5, ms, "[:\\]]");
-           t = ((hms[1] * 60 + hms[2]) * 60 + hms[3]) * 1000 + ms[2];
-           if ($0 ~ /Started/) start = t; else print t - start }' |
-    sort -n | awk '{ a[NR] = $1 } END {
-      printf "bench end of download to installer start: median %d ms, fastest %d ms\n", a[int((NR + 1) / 2)], a[1] }'
+    awk 'function ms() { split($4, hms, ":"); split($5, part, "[:\\]]");
+                         return ((hms[1] * 60 + hms[2]) * 60 + hms[3]) * 1000 + part[2] }
+         /Request for URL/ { request = ms(); first = -1 }
+         /Notified We have Completed/ { if (first < 0) first = ms() }
+         /Started updatePluginCallback/ { ended = ms() }
+         /Create process started/ { print first - request, ended - first, ms() - ended }' |
+    awk '{ for (i = 1; i <= 3; ++i) step[i, NR] = $i }
+         function median(i,   n, k, j, t, list) {
+           for (k = 1; k <= NR; ++k) list[k] = step[i, k]
+           for (k = 2; k <= NR; ++k)
+             for (j = k; j > 1 && list[j - 1] > list[j]; --j) { t = list[j]; list[j] = list[j - 1]; list[j - 1] = t }
+           return list[int((NR + 1) / 2)]
+         }
+         END { printf "bench steps (median ms): to the first delivery %d, deliveries %d, end of download to installer start %d\n",
+                      median(1), median(2), median(3) }'
 }
-echo "without keys (plugin):" >&2
-read -r plain_median plain_fastest < <(run "$build/plugin")
-echo "with the test key (plugin-signed):" >&2
-read -r signed_median signed_fastest < <(run "$build/plugin-signed")
+# plugin: without keys; plugin-signed: with the test key. Each pass swaps
+# which goes first.
+for ((pass = 0; pass < passes; ++pass)); do
+  if ((pass % 2 == 0)); then
+    run "$build/plugin"; run "$build/plugin-signed"
+  else
+    run "$build/plugin-signed"; run "$build/plugin"
+  fi
+done
+for library in plugin plugin-signed; do
+  echo "$library, all passes:" >&2
+  after_download "$work/home-$library" >&2
+done
+read -r plain_median plain_fastest < <(summary plugin)
+read -r signed_median signed_fastest < <(summary plugin-signed)
 awk -v pm="$plain_median" -v sm="$signed_median" -v pf="$plain_fastest" -v sf="$signed_fastest" \
   'BEGIN {
      printf "bench update median: unsigned %d ms, signed %d ms, ratio %.3f\n", pm, sm, sm / pm
