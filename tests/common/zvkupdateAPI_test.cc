@@ -436,8 +436,27 @@ TEST_F(UpdaterTest, ReportsAfterTheUpdaterIsGoneAreDropped) {
   boost::weak_ptr<zvkupdateAPI> weak(updater);
   updater.reset();  // its scripting object went away mid-install
   EXPECT_TRUE(weak.expired());
+  // The installer thread, detached now, logs up to its last act, handing
+  // its status to the main thread: the test waits for that before it ends
+  // (and takes the log away).
+  struct HandOver {
+    boost::mutex mutex;
+    boost::condition_variable_any seen;
+    bool done = false;
+  };
+  const boost::shared_ptr<HandOver> handOver = boost::make_shared<HandOver>();
+  host->onHandOver = [handOver] {
+    boost::mutex::scoped_lock lock(handOver->mutex);
+    handOver->done = true;
+    handOver->seen.notify_all();
+  };
   standIn().release();
   ASSERT_TRUE(standIn().waitForReturns(1));
+  {
+    boost::mutex::scoped_lock lock(handOver->mutex);
+    ASSERT_TRUE(handOver->seen.wait_for(lock, boost::chrono::seconds(5),
+                                        [&] { return handOver->done; }));
+  }
   // A download report that comes later finds nothing either.
   forwardDownloadReport(weak, true, FB::ResponseHeaders(), bytes("x"), 1, 0, true);
   host->runMainThreadCalls();
