@@ -94,9 +94,13 @@ void BackgroundPackageHasher::run() {
   for (;;) {
     while (!m_stopping && !batchReady() && !m_closing) m_bytesReady.wait(lock);
     if (m_stopping || m_written == m_hashed) return;
+    // A batch at a time, each given back as soon as it is hashed: taking all
+    // that waits would leave the deliverer a full ring until the whole of it
+    // is hashed, and the two threads would take turns instead of working
+    // side by side.
     const size_t from = m_hashed;
     const size_t at = from % m_ringSize;
-    const size_t part = std::min(m_written - from, m_ringSize - at);
+    const size_t part = std::min(std::min(m_written - from, m_batch), m_ringSize - at);
     lock.unlock();
     m_hasher.add(from, m_ring.get() + at, part);
     lock.lock();
