@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <utility>
 #include <vector>
@@ -79,6 +80,12 @@ void InitProductLogging() {
     const std::string path = PrepareLogFilePath(kProductName, kLogExtension) + ".dec";
     LogMessage::ApplySettings(kLogSettings, path.c_str());
     LogMessage::SetLoggingConfigured(true);
+    // The library stays loaded to the end of the process, and the lines
+    // still held for the log file's thread would go with it: at exit the
+    // thread writes them out and stops. (Registered from this library, the
+    // handler also runs if the library is unloaded first.)
+    static const bool stopsAtExit = std::atexit(StopProductLogging) == 0;
+    (void)stopsAtExit;
   } catch (...) {
     zvk::osServices().systemLog("Fenno Lark Error in creating log file");
   }

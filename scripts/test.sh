@@ -6,9 +6,19 @@
 # 32-bit Intel, and a short run of every fuzzer. Ends with one line per stage:
 # passed, or skipped and why (a stage this machine's kernel cannot do skips).
 # Usage: bash scripts/test.sh   (as root on Debian 12; build folders go to ./out)
+#        bash scripts/test.sh --quick   the edit-build-test loop: the include
+#          order, the plain build and its tests without the real browser; no
+#          install step, no sanitizers, no 32-bit build, no fuzzers
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
+
+quick=0
+case "${1:-}" in
+  --quick) quick=1 ;;
+  "") ;;
+  *) echo "usage: bash scripts/test.sh [--quick]" >&2; exit 2 ;;
+esac
 
 jobs=$(nproc)
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
@@ -35,16 +45,19 @@ bash scripts/check-layers.sh
 stage_result layers passed
 current_stage=
 
-bash scripts/install-deps.sh
+[ "$quick" = 1 ] || bash scripts/install-deps.sh
 
 # build_and_test NAME TARGETS [cmake options...]: TARGETS "all" builds and
-# runs everything; otherwise a comma-separated list of test binaries, built
+# runs everything; "unit" builds everything and runs all but the real-browser
+# tests (label e2e); otherwise a comma-separated list of test binaries, built
 # alone and run by their labels, without the tests matching $left_out.
 # Runs the tests under "${sanitizer_prefix[@]}" when set.
 build_and_test() {
   local name=$1 targets=$2; shift 2
   local build_args=() test_args=()
-  if [ "$targets" != all ]; then
+  if [ "$targets" = unit ]; then
+    test_args=(-LE '^e2e$')
+  elif [ "$targets" != all ]; then
     build_args=(--target ${targets//,/ })
     test_args=(-L "^(${targets//,/|})\$" -E "$left_out")
   fi
@@ -85,6 +98,10 @@ sanitized_stage() {
 # and they make every compile and link of the suite markedly cheaper.
 optimised="-O2 -g1 -DNDEBUG"
 sanitizer_prefix=() stage_note=
+if [ "$quick" = 1 ]; then
+  build_and_test plain unit -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$optimised"
+  exit 0
+fi
 build_and_test plain all -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$optimised"
 sanitized_stage asan address all -DCMAKE_BUILD_TYPE=Debug -DZVK_SANITIZE=ON -DZVK_BUILD_BENCH=OFF \
   -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1"

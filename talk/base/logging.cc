@@ -4,6 +4,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <ctime>
 #include <iomanip>
@@ -23,9 +24,10 @@ typedef std::pair<StreamInterface*, int> StreamAndSeverity;
 
 // Process-wide state. The plain values are written only by configuration,
 // which runs before other threads log; the sink list is guarded by the lock.
-int g_debug_level = LS_NONE;
-bool g_timestamps = true;
-bool g_thread_ids = false;
+// Read by every thread that logs, set on the thread that applies settings.
+std::atomic<int> g_debug_level{LS_NONE};
+std::atomic<bool> g_timestamps{true};
+std::atomic<bool> g_thread_ids{false};
 bool g_logging_configured = false;
 
 // Neither the list nor its lock is ever destroyed: a thread may still log
@@ -86,7 +88,7 @@ int LowestSinkLevel() {
 
 }  // namespace
 
-int LogMessage::min_sev_ = LS_NONE;
+std::atomic<int> LogMessage::min_sev_{LS_NONE};
 
 LogMessage::LogMessage(const char* file, int line, int severity, LogErrorContext err_ctx, int err)
     : severity_(severity) {
@@ -150,7 +152,7 @@ void LogMessage::SetStreamSink(StreamInterface* stream, int level) {
     boost::lock_guard<boost::recursive_mutex> lock(SinksLock());
     old_sinks.swap(g_streams);
     if (stream) g_streams.push_back(StreamAndSeverity(stream, level));
-    min_sev_ = std::min(g_debug_level, LowestSinkLevel());
+    min_sev_ = std::min(g_debug_level.load(), LowestSinkLevel());
   }
   // Destroyed outside the sinks lock: a sink may stop a thread of its own,
   // which could be waiting for that lock to log. No thread can reach the old

@@ -7,6 +7,7 @@
 // A statement below LogMessage::MinSeverity() formats nothing: the macro is a
 // condition around a temporary LogMessage whose destructor delivers the line.
 
+#include <atomic>
 #include <sstream>
 #include <string>
 
@@ -53,7 +54,8 @@ class LogMessage {
   int severity_;
   std::string extra_;
 
-  static int min_sev_;
+  // Checked by every LOG statement on any thread, without the sinks lock.
+  static std::atomic<int> min_sev_;
 };
 
 // Gives the streamed log statement the type void, so that it can be one arm

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <regex>
@@ -103,6 +104,24 @@ TEST_F(ProductLoggingTest, OneLogFilePerProcessWithItsLinesInTheLogFormat) {
   ASSERT_TRUE(std::regex_match(contents, match, format)) << contents;
   EXPECT_EQ(std::to_string(line), match[1].str());
   EXPECT_TRUE(os_.notes.empty());
+}
+
+// The log file's thread holds lines for a while; a process that ends must
+// not lose them (the library stays loaded, so no unload stops the thread).
+TEST_F(ProductLoggingTest, LinesLoggedJustBeforeTheProcessExitsReachTheFile) {
+  const int kLines = 500;
+  EXPECT_EXIT(
+      {
+        InitProductLogging();
+        for (int i = 0; i < kLines; ++i) LOG(LS_INFO) << "line " << i << " of the last moments";
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  const std::vector<fs::path> files = LogFiles();
+  ASSERT_EQ(1u, files.size());
+  const std::string contents = ReadWholeFile(files[0].string());
+  EXPECT_NE(std::string::npos, contents.find("line " + std::to_string(kLines - 1) + " of"))
+      << contents.size() << " bytes written";
 }
 
 // Week-old files go, oldest first; a file exactly a week old, newer files and
