@@ -20,9 +20,9 @@
 #include <boost/make_shared.hpp>
 
 #include "bench/ratio_reporter.h"
-#include "NpapiCore/NPJavascriptObject.h"
 #include "NpapiCore/NpapiBrowserHost.h"
 #include "NpapiCore/NpapiPluginModule.h"
+#include "NpapiCore/NPJavascriptObject.h"
 #include "NpapiCore/OneShotManager.h"
 #include "ScriptingCore/JSAPIAuto.h"
 #include "support/fakebrowser/fake_browser.h"
@@ -62,8 +62,8 @@ bool minimalInvoke(NPObject*, NPIdentifier name, const NPVariant* args, uint32_t
   }
   return true;
 }
-NPClass g_minimalClass = {NP_CLASS_STRUCT_VERSION, NULL, NULL, NULL, minimalHasMethod,
-                          minimalInvoke, NULL, minimalHasProperty};
+NPClass g_minimalClass = {NP_CLASS_STRUCT_VERSION, NULL,          NULL, NULL,
+                          minimalHasMethod,        minimalInvoke, NULL, minimalHasProperty};
 
 // One page with one instance, a host on it and the exported echo objects.
 class Bridge {
@@ -160,8 +160,7 @@ void BM_MethodObjectsOn(benchmark::State& state, const std::string& kind) {
   Value alive = bridge.browser.getProperty(target, "echo").value;
   for (auto _ : state) {
     NPVariant function;
-    bool ok = target->_class->getProperty(target, g_echo, &function) &&
-              NPVariantIsObject(function);
+    bool ok = target->_class->getProperty(target, g_echo, &function) && NPVariantIsObject(function);
     NPVariant result;
     if (ok) {
       NPObject* f = NPVariantToObject(function);

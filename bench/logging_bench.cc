@@ -12,7 +12,9 @@ namespace {
 // Keeps only the byte count, so the figure is the statement's own cost.
 class CountingStream : public talk_base::StreamInterface {
  public:
-  talk_base::StreamResult Read(void*, size_t, size_t*, int*) override { return talk_base::SR_BLOCK; }
+  talk_base::StreamResult Read(void*, size_t, size_t*, int*) override {
+    return talk_base::SR_BLOCK;
+  }
   talk_base::StreamResult Write(const void* data, size_t len, size_t* written, int*) override {
     bytes += len;
     benchmark::DoNotOptimize(data);

@@ -17,11 +17,10 @@ namespace {
 
 const size_t kRingLength = 65536;
 const std::string kLine =
-    "[Sat Dec 12 12:40:56 2026:123] [1a2b] INFO(zvkupdateapi.cc:123): Download progress 42 percent \n";
+    "[Sat Dec 12 12:40:56 2026:123] [1a2b] INFO(zvkupdateapi.cc:123): Download progress 42 percent "
+    "\n";
 
-std::string TempLogPath() {
-  return "/tmp/zvk-logger-bench-" + std::to_string(getpid()) + ".log";
-}
+std::string TempLogPath() { return "/tmp/zvk-logger-bench-" + std::to_string(getpid()) + ".log"; }
 
 std::unique_ptr<talk_base::ZVKLogger> g_logger;
 std::atomic<uint64_t> g_offered{0};
@@ -125,9 +124,10 @@ int main(int argc, char** argv) {
   const double fwrite_rate = 1.0 / reporter.SecondsPerItem("BM_FwriteLinesFromOneThread");
   if (g_flat_out.seconds > 0 && kept > 0) {
     const double kept_rate = kept / g_flat_out.seconds;
-    printf("lines into the file per second, two threads flat out: %.0f; fwrite, one thread: %.0f; "
-           "ratio fwrite / writer = %.2f\n",
-           kept_rate, fwrite_rate, fwrite_rate / kept_rate);
+    printf(
+        "lines into the file per second, two threads flat out: %.0f; fwrite, one thread: %.0f; "
+        "ratio fwrite / writer = %.2f\n",
+        kept_rate, fwrite_rate, fwrite_rate / kept_rate);
   }
   benchmark::Shutdown();
   return 0;

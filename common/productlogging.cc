@@ -66,8 +66,10 @@ std::string PrepareLogFilePath(const std::string& name, const std::string& exten
   const std::string file_name =
       name + "." + std::to_string(now) + "_" + std::to_string(getpid()) + "." + extension;
 
-  if (IsDirectory(logs_folder)) PruneFilesOlderThan(logs_folder, now - kLogLifetimeSeconds);
-  else fs::create_directories(logs_folder);
+  if (IsDirectory(logs_folder))
+    PruneFilesOlderThan(logs_folder, now - kLogLifetimeSeconds);
+  else
+    fs::create_directories(logs_folder);
 
   return logs_folder.string() + "/" + file_name;
 }

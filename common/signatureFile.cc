@@ -45,8 +45,8 @@ boost::optional<SignatureFile> SignatureFile::parse(const std::string& text,
   *malformation = splitLines(text, &lines);
   if (!malformation->empty()) return boost::none;
   if (lines.size() != kLineCount) {
-    *malformation = "the signature file has " + std::to_string(lines.size()) +
-                    " lines instead of 4";
+    *malformation =
+        "the signature file has " + std::to_string(lines.size()) + " lines instead of 4";
     return boost::none;
   }
   if (!startsWith(lines[0], kUntrustedPrefix)) {

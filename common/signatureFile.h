@@ -29,8 +29,7 @@ struct SignatureFile {
   Signature globalSignature;
 
   // Null, with the reason in `malformation`, unless `text` has that form.
-  static boost::optional<SignatureFile> parse(const std::string& text,
-                                              std::string* malformation);
+  static boost::optional<SignatureFile> parse(const std::string& text, std::string* malformation);
 };
 
 }  // namespace zvk

@@ -10,7 +10,8 @@ namespace {
 
 const size_t kDomainSlot = 50;  // each name is at most 49 characters and a zero byte
 
-const char kVendorDomains[][kDomainSlot] = {ZVK_SITE_DOMAIN_1, ZVK_SITE_DOMAIN_2, ZVK_SITE_DOMAIN_3};
+const char kVendorDomains[][kDomainSlot] = {ZVK_SITE_DOMAIN_1, ZVK_SITE_DOMAIN_2,
+                                            ZVK_SITE_DOMAIN_3};
 const char kTrailingDotDomains[][kDomainSlot] = {ZVK_SITE_DOMAIN_1 ".", ZVK_SITE_DOMAIN_2 ".",
                                                  ZVK_SITE_DOMAIN_3 "."};
 
@@ -28,9 +29,12 @@ bool isAllDigits(const std::string& text) {
 std::string httpHostOf(const std::string& location) {
   const std::string lowered = boost::algorithm::to_lower_copy(location);
   size_t start;
-  if (boost::algorithm::starts_with(lowered, "http://")) start = 7;
-  else if (boost::algorithm::starts_with(lowered, "https://")) start = 8;
-  else return "";
+  if (boost::algorithm::starts_with(lowered, "http://"))
+    start = 7;
+  else if (boost::algorithm::starts_with(lowered, "https://"))
+    start = 8;
+  else
+    return "";
 
   const size_t end = lowered.find_first_of("/\\?#", start);
   std::string authority = lowered.substr(start, end == std::string::npos ? end : end - start);

@@ -31,8 +31,10 @@ int getPluginColor(const std::string& name) {
   const size_t kCompared = 9;
   if (name.size() >= kCompared) {
     const std::string head = name.substr(0, kCompared);
-    if (boost::algorithm::iequals(head, std::string("rzvkplugin").substr(0, kCompared))) return kPluginColorRed;
-    if (boost::algorithm::iequals(head, std::string("gzvkplugin").substr(0, kCompared))) return kPluginColorGreen;
+    if (boost::algorithm::iequals(head, std::string("rzvkplugin").substr(0, kCompared)))
+      return kPluginColorRed;
+    if (boost::algorithm::iequals(head, std::string("gzvkplugin").substr(0, kCompared)))
+      return kPluginColorGreen;
     if (boost::algorithm::iequals(head, "zvkplugin")) return kPluginColorPlain;
   }
   LOG(LS_ERROR) << "Invalid plugin color " << name;

@@ -21,7 +21,12 @@ std::string getDownloadsFolder();
 
 std::string quotePath(const std::string& path);
 
-enum PluginColor { kPluginColorInvalid = 0, kPluginColorRed = 1, kPluginColorGreen = 2, kPluginColorPlain = 3 };
+enum PluginColor {
+  kPluginColorInvalid = 0,
+  kPluginColorRed = 1,
+  kPluginColorGreen = 2,
+  kPluginColorPlain = 3
+};
 int getPluginColor(const std::string& name);
 
 // Empty when no installed main plug-in was found.

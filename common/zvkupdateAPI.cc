@@ -8,18 +8,18 @@
 #include <boost/filesystem.hpp>
 #include <boost/make_shared.hpp>
 
-#include "PluginCore/SimpleStreamHelper.h"
-#include "PluginCore/URI.h"
-#include "ScriptingCore/BrowserHost.h"
-#include "ScriptingCore/JSObject.h"
+#include "common/errorTable.h"
 #include "common/OsServices.h"
 #include "common/packageFileName.h"
 #include "common/packageUrlRule.h"
 #include "common/zvkhelpers.h"
+#include "PluginCore/SimpleStreamHelper.h"
+#include "PluginCore/URI.h"
+#include "ScriptingCore/BrowserHost.h"
+#include "ScriptingCore/JSObject.h"
 #include "talk/base/filestream.h"
 #include "talk/base/logging.h"
 #include "talk/base/timeutils.h"
-#include "common/errorTable.h"
 
 namespace fs = boost::filesystem;
 
@@ -109,8 +109,7 @@ zvkupdateAPI::Handles zvkupdateAPI::handles() const {
 }
 
 void zvkupdateAPI::updatePlugin(const std::string& url, const FB::JSObjectPtr& success,
-                                const FB::JSObjectPtr& failure,
-                                const FB::JSObjectPtr& progress) {
+                                const FB::JSObjectPtr& failure, const FB::JSObjectPtr& progress) {
   FB::BrowserHostPtr host;
   {
     boost::mutex::scoped_lock lock(m_mutex);
@@ -198,8 +197,8 @@ void zvkupdateAPI::askForSignature(const SignatureFetchPtr& fetch, const FB::URI
 
 void forwardDownloadReport(const boost::weak_ptr<zvkupdateAPI>& updater, bool success,
                            const FB::ResponseHeaders& headers,
-                           const boost::shared_array<uint8_t>& data, size_t size,
-                           float progress, bool completed, const PackageCheckPtr& check) {
+                           const boost::shared_array<uint8_t>& data, size_t size, float progress,
+                           bool completed, const PackageCheckPtr& check) {
   if (zvkupdateAPIPtr live = updater.lock()) {
     live->updatePluginCallback(success, headers, data, size, progress, completed, check);
   }
@@ -227,8 +226,7 @@ void zvkupdateAPI::reportProgress(float percent) {
   const double elapsed = m_clock() - m_lastNotification;
   if (elapsed >= kNotifyInterval || percent >= 100) {
     m_lastNotification = m_clock();
-    LOG(LS_INFO) << "Notified We have Completed % " << percent << "Notify Duration is "
-                 << elapsed;
+    LOG(LS_INFO) << "Notified We have Completed % " << percent << "Notify Duration is " << elapsed;
     callLater(handles().progress, FB::variant(percent));
   } else {
     LOG(LS_VERBOSE) << "Skip Notification  Hi We have Completed % " << percent
@@ -245,8 +243,8 @@ void zvkupdateAPI::reportFailure(int code) {
   }
 }
 
-void zvkupdateAPI::endDownload(bool success, const boost::shared_array<uint8_t>& data,
-                               size_t size, const PackageCheckPtr& check) {
+void zvkupdateAPI::endDownload(bool success, const boost::shared_array<uint8_t>& data, size_t size,
+                               const PackageCheckPtr& check) {
   LOG(LS_INFO) << "Started updatePluginCallback ";
   const PackageHasherPtr hasher = check ? check->hasher : PackageHasherPtr();
   if (!success) {
@@ -278,8 +276,7 @@ void zvkupdateAPI::awaitSignature(const Package& package, const SignatureFetchPt
   }
 }
 
-void zvkupdateAPI::signatureArrived(const Package& package, bool success,
-                                    const std::string& file) {
+void zvkupdateAPI::signatureArrived(const Package& package, bool success, const std::string& file) {
   try {
     endSignatureDownload(package, success, file);
   } catch (const std::exception& e) {
@@ -360,14 +357,12 @@ bool zvkupdateAPI::prepareDownloadsFolder(const std::string& folder) {
   boost::system::error_code error;
   if (fs::is_directory(folder, error)) {
     LOG(LS_INFO) << "Deleting all files from directory: " << folder;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end;
-         it.increment(error)) {
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
       // A stale entry that stays is logged; the new package is written beside it.
       boost::system::error_code removal;
       fs::remove_all(it->path(), removal);
       if (removal) {
-        LOG(LS_WARNING) << "Could not remove " << it->path().string() << ": "
-                        << removal.message();
+        LOG(LS_WARNING) << "Could not remove " << it->path().string() << ": " << removal.message();
       }
     }
     LOG(LS_INFO) << "Files deletion complete";
@@ -382,8 +377,8 @@ bool zvkupdateAPI::prepareDownloadsFolder(const std::string& folder) {
   return true;
 }
 
-bool zvkupdateAPI::writePackage(const std::string& path,
-                                const boost::shared_array<uint8_t>& data, size_t size) {
+bool zvkupdateAPI::writePackage(const std::string& path, const boost::shared_array<uint8_t>& data,
+                                size_t size) {
   talk_base::FileStream file;
   int error = 0;
   if (!file.Open(path, "wb", &error)) {
@@ -415,8 +410,7 @@ void zvkupdateAPI::startInstaller(const std::string& packagePath) {
   // An earlier installer that still runs goes on; nobody waits for it.
   if (m_installer.joinable()) m_installer.detach();
   m_installer = boost::thread(&zvkupdateAPI::runInstaller,
-                              boost::weak_ptr<zvkupdateAPI>(shared_from_this()), host,
-                              packagePath);
+                              boost::weak_ptr<zvkupdateAPI>(shared_from_this()), host, packagePath);
 }
 
 // The thread holds neither the updater nor a page function: its status goes
@@ -430,8 +424,7 @@ void zvkupdateAPI::runInstaller(const boost::weak_ptr<zvkupdateAPI>& updater,
     const std::string target = getInternetPlugInsFolder();
     LOG(LS_INFO) << "installer path is: " << quotePath(packagePath);
     LOG(LS_INFO) << "installer command is: "
-                 << "installer -pkg " << quotePath(packagePath) << " -target "
-                 << quotePath(target);
+                 << "installer -pkg " << quotePath(packagePath) << " -target " << quotePath(target);
     const int status = osServices().runPackageInstaller(packagePath, target);
     LOG(LS_INFO) << "installer return code  is: " << status;
     installed = isPackageInstalled(status);

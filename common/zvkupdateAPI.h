@@ -35,10 +35,10 @@
 #include <boost/thread/mutex.hpp>
 #include <boost/thread/thread.hpp>
 
-#include "PluginCore/BrowserStreamRequest.h"
-#include "ScriptingCore/APITypes.h"
 #include "common/backgroundPackageHasher.h"
 #include "common/packageVerifier.h"
+#include "PluginCore/BrowserStreamRequest.h"
+#include "ScriptingCore/APITypes.h"
 
 namespace zvk {
 
@@ -90,9 +90,8 @@ class zvkupdateAPI : public boost::enable_shared_from_this<zvkupdateAPI>,
   // it missed bytes) a package to verify is hashed whole, and without a
   // signature of the same URL the signature is fetched now.
   void updatePluginCallback(bool success, const FB::ResponseHeaders& headers,
-                            const boost::shared_array<uint8_t>& data, size_t size,
-                            float progress, bool completed,
-                            const PackageCheckPtr& check = PackageCheckPtr());
+                            const boost::shared_array<uint8_t>& data, size_t size, float progress,
+                            bool completed, const PackageCheckPtr& check = PackageCheckPtr());
 
   // Waits for the most recently started installer thread; false when it is
   // still running after `timeoutMs`.
@@ -139,8 +138,7 @@ class zvkupdateAPI : public boost::enable_shared_from_this<zvkupdateAPI>,
   // Empties the downloads folder, or makes it; false when there is none.
   bool prepareDownloadsFolder(const std::string& folder);
   // The whole package in one file; false when any part of it failed.
-  bool writePackage(const std::string& path, const boost::shared_array<uint8_t>& data,
-                    size_t size);
+  bool writePackage(const std::string& path, const boost::shared_array<uint8_t>& data, size_t size);
   void startInstaller(const std::string& packagePath);
   static void runInstaller(const boost::weak_ptr<zvkupdateAPI>& updater,
                            const FB::BrowserHostWeakPtr& host, const std::string& packagePath);
@@ -164,9 +162,8 @@ class zvkupdateAPI : public boost::enable_shared_from_this<zvkupdateAPI>,
 // The download's report, passed on to the updater while it lives.
 void forwardDownloadReport(const boost::weak_ptr<zvkupdateAPI>& updater, bool success,
                            const FB::ResponseHeaders& headers,
-                           const boost::shared_array<uint8_t>& data, size_t size,
-                           float progress, bool completed,
-                           const PackageCheckPtr& check = PackageCheckPtr());
+                           const boost::shared_array<uint8_t>& data, size_t size, float progress,
+                           bool completed, const PackageCheckPtr& check = PackageCheckPtr());
 
 }  // namespace zvk
 

@@ -12,8 +12,8 @@ namespace {
 
 bool isTrimmed(const std::string& text) {
   const char* const kBlanks = " \t\r\n\f\v";
-  return text.empty() || (text.find_first_of(kBlanks) != 0 &&
-                          text.find_last_of(kBlanks) != text.size() - 1);
+  return text.empty() ||
+         (text.find_first_of(kBlanks) != 0 && text.find_last_of(kBlanks) != text.size() - 1);
 }
 
 }  // namespace

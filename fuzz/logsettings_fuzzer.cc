@@ -15,7 +15,8 @@
 namespace {
 
 const std::string& logFile() {
-  static const std::string path = "/tmp/zvk-logsettings-fuzzer-" + std::to_string(getpid()) + ".log";
+  static const std::string path =
+      "/tmp/zvk-logsettings-fuzzer-" + std::to_string(getpid()) + ".log";
   return path;
 }
 

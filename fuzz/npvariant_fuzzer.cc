@@ -65,8 +65,8 @@ class Probe : public FB::JSAPIAuto {
   FB::variant m_value;
 };
 
-const char* const kMembers[] = {"echo", "text", "wide",  "number", "real",
-                                "flag", "list", "map", "object", "mixed"};
+const char* const kMembers[] = {"echo", "text", "wide", "number", "real",
+                                "flag", "list", "map",  "object", "mixed"};
 
 // One page, one instance of the stub plug-in, and a host made here on it,
 // as the bridge tests have them; made once and kept for the whole run.
@@ -220,8 +220,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string misuse = h.browser.misuseReport();
   if (!misuse.empty() || h.browser.objects().liveCount() != objectsBefore ||
       h.browser.memory().liveBlocks() != blocksBefore) {
-    std::fprintf(stderr, "unbalanced: %s objects %zu -> %zu, blocks %zu -> %zu\n",
-                 misuse.c_str(), objectsBefore, h.browser.objects().liveCount(), blocksBefore,
+    std::fprintf(stderr, "unbalanced: %s objects %zu -> %zu, blocks %zu -> %zu\n", misuse.c_str(),
+                 objectsBefore, h.browser.objects().liveCount(), blocksBefore,
                  h.browser.memory().liveBlocks());
     std::abort();
   }

@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   }
 
-  const zvk::SignatureVerdict verdict = verifier.check(
-      reinterpret_cast<const uint8_t*>(kPackage), sizeof kPackage - 1, text, kPackageName);
+  const zvk::SignatureVerdict verdict = verifier.check(reinterpret_cast<const uint8_t*>(kPackage),
+                                                       sizeof kPackage - 1, text, kPackageName);
   if (verdict.trusted != verdict.refusal.empty()) std::abort();
   if (verdict.trusted &&
       (!file || file->algorithm != "ED" ||

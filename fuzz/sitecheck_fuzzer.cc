@@ -15,8 +15,8 @@
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/optional.hpp>
 
-#include "common/siteDomains.h"
 #include "common/sitecheck.h"
+#include "common/siteDomains.h"
 
 namespace {
 
@@ -31,9 +31,12 @@ std::string browserHost(std::string location) {
   boost::algorithm::erase_all(location, "\r");
   boost::algorithm::to_lower(location);
   size_t start;
-  if (boost::algorithm::starts_with(location, "http:")) start = 5;
-  else if (boost::algorithm::starts_with(location, "https:")) start = 6;
-  else return "";
+  if (boost::algorithm::starts_with(location, "http:"))
+    start = 5;
+  else if (boost::algorithm::starts_with(location, "https:"))
+    start = 6;
+  else
+    return "";
   start = location.find_first_not_of("/\\", start);
   if (start == std::string::npos) return "";
   std::string authority = location.substr(start, location.find_first_of("/\\?#", start) - start);

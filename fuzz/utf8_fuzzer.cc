@@ -19,16 +19,46 @@ namespace {
 // Every conversion a method adapter may ask of a page string; failures are
 // fine, crashes and undefined behaviour are not.
 void convertToEverything(const FB::variant& value) {
-  try { value.convert_cast<bool>(); } catch (const std::exception&) {}
-  try { value.convert_cast<char>(); } catch (const std::exception&) {}
-  try { value.convert_cast<unsigned char>(); } catch (const std::exception&) {}
-  try { value.convert_cast<short>(); } catch (const std::exception&) {}
-  try { value.convert_cast<int>(); } catch (const std::exception&) {}
-  try { value.convert_cast<unsigned int>(); } catch (const std::exception&) {}
-  try { value.convert_cast<long long>(); } catch (const std::exception&) {}
-  try { value.convert_cast<unsigned long long>(); } catch (const std::exception&) {}
-  try { value.convert_cast<float>(); } catch (const std::exception&) {}
-  try { value.convert_cast<double>(); } catch (const std::exception&) {}
+  try {
+    value.convert_cast<bool>();
+  } catch (const std::exception&) {
+  }
+  try {
+    value.convert_cast<char>();
+  } catch (const std::exception&) {
+  }
+  try {
+    value.convert_cast<unsigned char>();
+  } catch (const std::exception&) {
+  }
+  try {
+    value.convert_cast<short>();
+  } catch (const std::exception&) {
+  }
+  try {
+    value.convert_cast<int>();
+  } catch (const std::exception&) {
+  }
+  try {
+    value.convert_cast<unsigned int>();
+  } catch (const std::exception&) {
+  }
+  try {
+    value.convert_cast<long long>();
+  } catch (const std::exception&) {
+  }
+  try {
+    value.convert_cast<unsigned long long>();
+  } catch (const std::exception&) {
+  }
+  try {
+    value.convert_cast<float>();
+  } catch (const std::exception&) {
+  }
+  try {
+    value.convert_cast<double>();
+  } catch (const std::exception&) {
+  }
 }
 
 void checkNarrow(const std::string& narrow) {
@@ -68,8 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::wstring wide;
   while (input.remaining_bytes() > 0) {
     const bool large = input.ConsumeProbability<float>() < 0.05f;
-    wide.push_back(static_cast<wchar_t>(large ? input.ConsumeIntegral<uint32_t>()
-                                              : input.ConsumeIntegralInRange<uint32_t>(0, 0x11000)));
+    wide.push_back(static_cast<wchar_t>(large
+                                            ? input.ConsumeIntegral<uint32_t>()
+                                            : input.ConsumeIntegralInRange<uint32_t>(0, 0x11000)));
   }
   checkWide(wide);
   return 0;

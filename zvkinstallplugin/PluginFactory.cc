@@ -2,8 +2,8 @@
 
 #include <boost/make_shared.hpp>
 
-#include "common/zvkhelpers.h"
 #include "common/productlogging.h"
+#include "common/zvkhelpers.h"
 #include "zvkinstallplugin/zvkinstallplugin.h"
 
 namespace zvk {

@@ -2,13 +2,13 @@
 
 #include <boost/make_shared.hpp>
 
+#include "common/productlogging.h"
+#include "common/sitecheck.h"
 #include "PluginCore/PluginEvent.h"
 #include "ScriptingCore/BrowserHost.h"
 #include "ScriptingCore/DOM/Window.h"
 #include "ScriptingCore/script_error.h"
-#include "common/sitecheck.h"
 #include "talk/base/logging.h"
-#include "common/productlogging.h"
 #include "zvkinstallplugin/zvkinstallpluginAPI.h"
 
 namespace zvk {

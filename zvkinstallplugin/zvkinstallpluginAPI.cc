@@ -2,11 +2,11 @@
 
 #include <boost/make_shared.hpp>
 
+#include "common/errorTable.h"
 #include "common/packageKeys.h"
 #include "common/zvkhelpers.h"
 #include "ScriptingCore/script_error.h"
 #include "talk/base/logging.h"
-#include "common/errorTable.h"
 #include "zvkinstallplugin/zvkinstallplugin.h"
 
 namespace zvk {
@@ -57,7 +57,8 @@ void zvkinstallpluginAPI::updatePlugin(const std::string& url, const FB::JSObjec
 std::string zvkinstallpluginAPI::getVersion() { return kPluginVersion; }
 
 std::string zvkinstallpluginAPI::getErrorString(int code) {
-  LOG(LS_INFO) << "getErrorString" << ": " << code;
+  LOG(LS_INFO) << "getErrorString"
+               << ": " << code;
   return errorText(code);
 }
 

@@ -11,8 +11,8 @@
 
 #include <boost/weak_ptr.hpp>
 
-#include "ScriptingCore/JSAPIAuto.h"
 #include "common/zvkupdateAPI.h"
+#include "ScriptingCore/JSAPIAuto.h"
 
 namespace zvk {
 

@@ -1,8 +1,8 @@
 // The package keys a plug-in library was built with. Compiled once per key set
 // (see CMakeLists.txt beside it), each with its own generated header.
 
-#include "common/packageKeys.h"
 #include "common/keys/builtInPackageKeyTexts.h"
+#include "common/packageKeys.h"
 
 namespace zvk {
 

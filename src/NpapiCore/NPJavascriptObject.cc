@@ -110,8 +110,7 @@ class NPJavascriptObject::NPO_removeEventListener : public NPO_addEventListener 
 
 class NPJavascriptObject::NPO_getLastException : public JSFunction {
  public:
-  NPO_getLastException()
-      : JSFunction(JSAPIWeakPtr(), "getLastException", SecurityScope_Public) {}
+  NPO_getLastException() : JSFunction(JSAPIWeakPtr(), "getLastException", SecurityScope_Public) {}
   variant exec(const VariantList&) override { return g_lastScriptException; }
 };
 
@@ -339,9 +338,10 @@ struct NPJavascriptObject::Callbacks {
   static bool hasMethod(NPObject* npobj, NPIdentifier name) {
     bool answer;
     if (keptAnswer(npobj, name, &MemberAnswers::method, &answer)) return answer;
-    return run(npobj, [name](NPJavascriptObject& self, JSAPI& api, const NpapiBrowserHostPtr& host) {
-      return answersFor(self, api, *host, name).method;
-    });
+    return run(npobj,
+               [name](NPJavascriptObject& self, JSAPI& api, const NpapiBrowserHostPtr& host) {
+                 return answersFor(self, api, *host, name).method;
+               });
   }
 
   static bool isMethod(JSAPI& api, const std::string& name) {
@@ -386,8 +386,7 @@ struct NPJavascriptObject::Callbacks {
     return invoke(npobj, NULL, args, count, result);
   }
 
-  static bool construct(NPObject* npobj, const NPVariant* args, uint32_t count,
-                        NPVariant* result) {
+  static bool construct(NPObject* npobj, const NPVariant* args, uint32_t count, NPVariant* result) {
     if (result) NPVariantSetVoid(result);
     return run(npobj, [=](NPJavascriptObject&, JSAPI& api, const NpapiBrowserHostPtr& host) {
       host->getNPVariant(result, api.Construct(ArgumentList(host, args, count).list()));
@@ -395,15 +394,16 @@ struct NPJavascriptObject::Callbacks {
     });
   }
 
-
   static bool hasProperty(NPObject* npobj, NPIdentifier name) {
     bool answer;
     if (keptAnswer(npobj, name, &MemberAnswers::property, &answer)) return answer;
-    return run(npobj, [name](NPJavascriptObject& self, JSAPI& api, const NpapiBrowserHostPtr& host) {
-      if (const MemberAnswers* kept = keptAnswers(self, name)) return kept->property;
-      if (!host->IdentifierIsString(name)) return api.HasProperty(host->IntFromIdentifier(name));
-      return answersFor(self, api, *host, name).property;
-    });
+    return run(npobj,
+               [name](NPJavascriptObject& self, JSAPI& api, const NpapiBrowserHostPtr& host) {
+                 if (const MemberAnswers* kept = keptAnswers(self, name)) return kept->property;
+                 if (!host->IdentifierIsString(name))
+                   return api.HasProperty(host->IntFromIdentifier(name));
+                 return answersFor(self, api, *host, name).property;
+               });
   }
 
   static bool getProperty(NPObject* npobj, NPIdentifier name, NPVariant* result) {
@@ -429,8 +429,8 @@ struct NPJavascriptObject::Callbacks {
     return wrapper ? wrapper->getPtr() : NULL;
   }
 
-  static void keepFunctionWrapper(NPJavascriptObject& self, NPIdentifier name,
-                                  const variant& value, const NPVariant& written) {
+  static void keepFunctionWrapper(NPJavascriptObject& self, NPIdentifier name, const variant& value,
+                                  const NPVariant& written) {
     MemberAnswers* kept = self.findAnswers(name);
     if (!kept || !kept->function || !(kept->key == currentKey(self)) ||
         !value.is_of_type<JSAPIPtr>() || value.cast<JSAPIPtr>() != kept->function ||
@@ -497,9 +497,8 @@ struct NPJavascriptObject::Callbacks {
       names.push_back(kAddEventListener);
       names.push_back(kRemoveEventListener);
       names.push_back(kGetLastException);
-      NPIdentifier* ids =
-          static_cast<NPIdentifier*>(host->MemAlloc(static_cast<uint32_t>(names.size() *
-                                                                          sizeof(NPIdentifier))));
+      NPIdentifier* ids = static_cast<NPIdentifier*>(
+          host->MemAlloc(static_cast<uint32_t>(names.size() * sizeof(NPIdentifier))));
       if (!ids) return false;
       for (size_t i = 0; i < names.size(); ++i) ids[i] = host->GetStringIdentifier(names[i]);
       *value = ids;
@@ -511,10 +510,10 @@ struct NPJavascriptObject::Callbacks {
 
 NPClass* NPJavascriptObject::npClass() {
   static NPClass theClass = {
-      NP_CLASS_STRUCT_VERSION_CTOR,  Callbacks::allocate,      Callbacks::deallocate,
-      Callbacks::invalidate,         Callbacks::hasMethod,     Callbacks::invoke,
-      Callbacks::invokeDefault,      Callbacks::hasProperty,   Callbacks::getProperty,
-      Callbacks::setProperty,        Callbacks::removeProperty, Callbacks::enumerate,
+      NP_CLASS_STRUCT_VERSION_CTOR, Callbacks::allocate,       Callbacks::deallocate,
+      Callbacks::invalidate,        Callbacks::hasMethod,      Callbacks::invoke,
+      Callbacks::invokeDefault,     Callbacks::hasProperty,    Callbacks::getProperty,
+      Callbacks::setProperty,       Callbacks::removeProperty, Callbacks::enumerate,
       Callbacks::construct};
   return &theClass;
 }

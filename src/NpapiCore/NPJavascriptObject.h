@@ -87,7 +87,7 @@ class NPJavascriptObject : public detail::NPObjectBase, public NPObject {
     bool method;
     bool property;
     bool methodObject;
-    JSAPIPtr builtIn;   // the built-in function object of this name, if any
+    JSAPIPtr builtIn;         // the built-in function object of this name, if any
     const std::string* text;  // the name, as the module keeps it (or null)
     JSAPIPtr function;        // the method object, once read
     boost::weak_ptr<SharedRef> functionWrapper;  // its browser object

@@ -179,8 +179,7 @@ void NPObjectAPI::setBrowserProperty(const PropertyKey& key, const variant& valu
       return;
     }
     NPVariantArray converted(*host, VariantList(1, value));
-    if (!host->SetProperty(obj, key.identifier(*host), &converted[0]))
-      throw script_error(key.text);
+    if (!host->SetProperty(obj, key.identifier(*host), &converted[0])) throw script_error(key.text);
   });
 }
 

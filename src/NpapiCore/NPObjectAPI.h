@@ -42,12 +42,12 @@ class NPObjectAPI final : public FB::JSObject {
   void invalidate() override;
 
   using JSObject::getMemberNames;
+  using JSObject::GetProperty;
   using JSObject::HasMethod;
   using JSObject::HasProperty;
-  using JSObject::GetProperty;
-  using JSObject::SetProperty;
-  using JSObject::RemoveProperty;
   using JSObject::Invoke;
+  using JSObject::RemoveProperty;
+  using JSObject::SetProperty;
   void getMemberNames(std::vector<std::string>& names) const override;
   std::size_t getMemberCount() const override;
   bool HasMethod(const std::string& name) const override;
@@ -93,8 +93,7 @@ class NPObjectAPI final : public FB::JSObject {
   // page functions; `member` names the member of interface objects.
   void callHandlers(const NpapiBrowserHostPtr& host, const NPObjectAPIPtr& delegate,
                     const std::vector<JSObjectPtr>& handlers, const VariantList& args,
-                    NPVariant* delegateArgs, uint32_t delegateArgCount,
-                    const std::string& member);
+                    NPVariant* delegateArgs, uint32_t delegateArgCount, const std::string& member);
   variant callBrowser(const NpapiBrowserHostPtr& host, const std::string& name,
                       const VariantList& args, bool construct);
 

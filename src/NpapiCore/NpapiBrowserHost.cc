@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "NpapiCore/NpapiPluginModule.h"
 #include "NpapiCore/NPJavascriptObject.h"
 #include "NpapiCore/NPObjectAPI.h"
-#include "NpapiCore/NpapiPluginModule.h"
 #include "PluginCore/BrowserStreamManager.h"
 #include "ScriptingCore/DOM/Window.h"
 
@@ -224,8 +224,7 @@ bool NpapiBrowserHost::Invoke(NPObject* object, NPIdentifier name, const NPVaria
 
 bool NpapiBrowserHost::InvokeDefault(NPObject* object, const NPVariant* args, uint32_t count,
                                      NPVariant* result) const {
-  return m_npnFuncs.invokeDefault &&
-         m_npnFuncs.invokeDefault(m_npp, object, args, count, result);
+  return m_npnFuncs.invokeDefault && m_npnFuncs.invokeDefault(m_npp, object, args, count, result);
 }
 
 bool NpapiBrowserHost::Construct(NPObject* object, const NPVariant* args, uint32_t count,

@@ -91,8 +91,7 @@ class NpapiBrowserHost : public FB::BrowserHost {
               NPVariant* result) const;
   bool InvokeDefault(NPObject* object, const NPVariant* args, uint32_t count,
                      NPVariant* result) const;
-  bool Construct(NPObject* object, const NPVariant* args, uint32_t count,
-                 NPVariant* result) const;
+  bool Construct(NPObject* object, const NPVariant* args, uint32_t count, NPVariant* result) const;
   bool Evaluate(NPObject* object, NPString* script, NPVariant* result) const;
   bool GetProperty(NPObject* object, NPIdentifier name, NPVariant* result) const;
   bool SetProperty(NPObject* object, NPIdentifier name, const NPVariant* value) const;

@@ -16,10 +16,9 @@ BrowserStreamPtr NpapiBrowserHost::_createStream(const BrowserStreamRequest& req
   NpapiStreamPtr stream = boost::make_shared<NpapiStream>(url, request.cache, request.seekable,
                                                           request.bufferSize, self());
   if (request.sink) stream->attachSink(request.sink);
-  const NPError asked =
-      request.method == "GET"
-          ? GetURLNotify(url.c_str(), nullptr, stream.get())
-          : PostURLNotify(url.c_str(), nullptr, 0, "", false, stream.get());
+  const NPError asked = request.method == "GET"
+                            ? GetURLNotify(url.c_str(), nullptr, stream.get())
+                            : PostURLNotify(url.c_str(), nullptr, 0, "", false, stream.get());
   if (asked != NPERR_NO_ERROR) return BrowserStreamPtr();
   stream->holdSelf();
   StreamCreatedEvent evt(stream.get());
@@ -29,8 +28,8 @@ BrowserStreamPtr NpapiBrowserHost::_createStream(const BrowserStreamRequest& req
 
 BrowserStreamPtr NpapiBrowserHost::_createUnsolicitedStream(const BrowserStreamRequest& request) {
   const std::string url = uriText(request.uri, true);
-  NpapiStreamPtr stream = boost::make_shared<NpapiStream>(url, false, request.seekable,
-                                                          request.bufferSize, self());
+  NpapiStreamPtr stream =
+      boost::make_shared<NpapiStream>(url, false, request.seekable, request.bufferSize, self());
   if (request.sink) stream->attachSink(request.sink);
   // The browser sends no notification for a stream it started itself: only
   // its end releases the stream.

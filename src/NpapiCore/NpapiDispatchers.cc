@@ -24,15 +24,13 @@ NpapiInstanceData* instanceData(NPP instance) {
   return instance ? static_cast<NpapiInstanceData*>(instance->pdata) : nullptr;
 }
 
-void logCaught(const char* where, const char* what) {
-  LOG(LS_ERROR) << where << ": " << what;
-}
+void logCaught(const char* where, const char* what) { LOG(LS_ERROR) << where << ": " << what; }
 
 // Runs call(plugin) with the plug-in held. No instance: noInstance; an empty
 // plug-in reference: noPlugin; an exception: failed.
 template <class Result, class Call>
-Result forward(const char* where, NPP instance, Result noInstance, Result noPlugin,
-               Result failed, const Call& call) {
+Result forward(const char* where, NPP instance, Result noInstance, Result noPlugin, Result failed,
+               const Call& call) {
   NpapiInstanceData* data = instanceData(instance);
   if (!data) return noInstance;
   try {
@@ -61,8 +59,7 @@ NPError newInstance(const void* moduleKey, NPMIMEType pluginType, NPP instance, 
   NpapiPluginModule* module = NpapiPluginModule::findOrCreateModule(moduleKey);
   NpapiBrowserHostPtr host = boost::make_shared<NpapiBrowserHost>(module, instance);
   host->setBrowserFuncs(&module->netscapeFuncs());
-  NpapiPluginPtr plugin =
-      factoryInstance()->makeNpapiInstance(host, pluginType ? pluginType : "");
+  NpapiPluginPtr plugin = factoryInstance()->makeNpapiInstance(host, pluginType ? pluginType : "");
   if (!plugin) return NPERR_OUT_OF_MEMORY_ERROR;
   NpapiInstanceData* data = new NpapiInstanceData();
   data->host = host;
@@ -76,8 +73,7 @@ NPError newInstance(const void* moduleKey, NPMIMEType pluginType, NPP instance, 
 }  // namespace
 
 NPError NpapiPluginModule::NPP_New(NPMIMEType pluginType, NPP instance, uint16_t /*mode*/,
-                                   int16_t argc, char** argn, char** argv,
-                                   NPSavedData* /*saved*/) {
+                                   int16_t argc, char** argn, char** argv, NPSavedData* /*saved*/) {
   if (!instance) return NPERR_INVALID_INSTANCE_ERROR;
   const void* moduleKey = callerModuleKey(__builtin_return_address(0));
   try {
@@ -119,9 +115,8 @@ NPError NpapiPluginModule::NPP_Destroy(NPP instance, NPSavedData** /*save*/) {
 }
 
 NPError NpapiPluginModule::NPP_SetWindow(NPP instance, NPWindow* window) {
-  return forward<NPError>("NPP_SetWindow", instance, NPERR_INVALID_INSTANCE_ERROR,
-                          NPERR_NO_ERROR, NPERR_GENERIC_ERROR,
-                          [=](NpapiPlugin& p) { return p.SetWindow(window); });
+  return forward<NPError>("NPP_SetWindow", instance, NPERR_INVALID_INSTANCE_ERROR, NPERR_NO_ERROR,
+                          NPERR_GENERIC_ERROR, [=](NpapiPlugin& p) { return p.SetWindow(window); });
 }
 
 NPError NpapiPluginModule::NPP_NewStream(NPP instance, NPMIMEType type, NPStream* stream,
@@ -145,17 +140,14 @@ int32_t NpapiPluginModule::NPP_WriteReady(NPP instance, NPStream* stream) {
                           [=](NpapiPlugin& p) { return p.WriteReady(stream); });
 }
 
-int32_t NpapiPluginModule::NPP_Write(NPP instance, NPStream* stream, int32_t offset,
-                                     int32_t len, void* buffer) {
-  return forward<int32_t>("NPP_Write", instance, NPERR_INVALID_INSTANCE_ERROR,
-                          NPERR_GENERIC_ERROR, -1, [=](NpapiPlugin& p) {
-                            return p.Write(stream, offset, len, buffer);
-                          });
+int32_t NpapiPluginModule::NPP_Write(NPP instance, NPStream* stream, int32_t offset, int32_t len,
+                                     void* buffer) {
+  return forward<int32_t>("NPP_Write", instance, NPERR_INVALID_INSTANCE_ERROR, NPERR_GENERIC_ERROR,
+                          -1, [=](NpapiPlugin& p) { return p.Write(stream, offset, len, buffer); });
 }
 
 void NpapiPluginModule::NPP_StreamAsFile(NPP instance, NPStream* stream, const char* fname) {
-  forwardVoid("NPP_StreamAsFile", instance,
-              [=](NpapiPlugin& p) { p.StreamAsFile(stream, fname); });
+  forwardVoid("NPP_StreamAsFile", instance, [=](NpapiPlugin& p) { p.StreamAsFile(stream, fname); });
 }
 
 void NpapiPluginModule::NPP_Print(NPP instance, NPPrint* platformPrint) {
@@ -184,8 +176,7 @@ NPError moduleAnswer(NPPVariable variable, void* value) {
       case NPPVpluginDescriptionString:
         *static_cast<const char**>(value) = NpapiPluginModule::pluginDescriptionText();
         return NPERR_NO_ERROR;
-      default:
-        return NPERR_GENERIC_ERROR;
+      default: return NPERR_GENERIC_ERROR;
     }
   } catch (...) {
     logCaught("NPP_GetValue", "exception while naming the plug-in");
@@ -210,8 +201,8 @@ NPError NpapiPluginModule::NPP_SetValue(NPP instance, NPNVariable variable, void
 
 // The browser says how large its table is; an entry past that size is not
 // ours to write.
-#define ZVK_WRITE_COVERED(member, dispatcher)                   \
-  do {                                                          \
+#define ZVK_WRITE_COVERED(member, dispatcher)                          \
+  do {                                                                 \
     if (NP_TABLE_COVERS(pFuncs, member)) pFuncs->member = &dispatcher; \
   } while (0)
 

@@ -27,8 +27,7 @@ NpapiPlugin::~NpapiPlugin() {
   if (m_obj) m_npHost->ReleaseObject(m_obj);
 }
 
-void NpapiPlugin::initialize(NPMIMEType /*pluginType*/, int16_t argc, char* argn[],
-                             char* argv[]) {
+void NpapiPlugin::initialize(NPMIMEType /*pluginType*/, int16_t argc, char* argn[], char* argv[]) {
   VariantMap params;
   for (int16_t i = 0; i < argc; ++i) {
     if (argn[i] && argv[i]) params[argn[i]] = variant(std::string(argv[i]));
@@ -78,8 +77,7 @@ NPError NpapiPlugin::GetValue(NPPVariable variable, void* value) {
     case NPPVpluginDescriptionString:
       *static_cast<const char**>(value) = m_pluginDesc.c_str();
       return NPERR_NO_ERROR;
-    default:
-      return NPERR_GENERIC_ERROR;
+    default: return NPERR_GENERIC_ERROR;
   }
 }
 

@@ -27,8 +27,7 @@ class NpapiPlugin : public BrowserPlugin {
   virtual void initialize(NPMIMEType pluginType, int16_t argc, char* argn[], char* argv[]);
   virtual bool markReady();
   virtual NPError SetWindow(NPWindow* window);
-  virtual NPError NewStream(NPMIMEType type, NPStream* stream, NPBool seekable,
-                            uint16_t* stype);
+  virtual NPError NewStream(NPMIMEType type, NPStream* stream, NPBool seekable, uint16_t* stype);
   virtual NPError DestroyStream(NPStream* stream, NPReason reason);
   virtual int32_t WriteReady(NPStream* stream);
   virtual int32_t Write(NPStream* stream, int32_t offset, int32_t len, void* buffer);

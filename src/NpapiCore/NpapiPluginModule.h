@@ -97,8 +97,8 @@ class NpapiPluginModule : private boost::noncopyable {
                          char** argn, char** argv, NPSavedData* saved);
   static NPError NPP_Destroy(NPP instance, NPSavedData** save);
   static NPError NPP_SetWindow(NPP instance, NPWindow* window);
-  static NPError NPP_NewStream(NPP instance, NPMIMEType type, NPStream* stream,
-                               NPBool seekable, uint16_t* stype);
+  static NPError NPP_NewStream(NPP instance, NPMIMEType type, NPStream* stream, NPBool seekable,
+                               uint16_t* stype);
   static NPError NPP_DestroyStream(NPP instance, NPStream* stream, NPReason reason);
   static int32_t NPP_WriteReady(NPP instance, NPStream* stream);
   static int32_t NPP_Write(NPP instance, NPStream* stream, int32_t offset, int32_t len,

@@ -27,8 +27,7 @@ NpapiPluginX11::~NpapiPluginX11() {
   if (m_window && pluginMain->currentWindow() == m_window.get()) pluginMain->ClearWindow();
 }
 
-void NpapiPluginX11::initialize(NPMIMEType pluginType, int16_t argc, char* argn[],
-                                char* argv[]) {
+void NpapiPluginX11::initialize(NPMIMEType pluginType, int16_t argc, char* argn[], char* argv[]) {
   NpapiPlugin::initialize(pluginType, argc, argn, argv);
   // A windowless plug-in gets a 24-bit drawable that QtWebKit lays over the
   // page as it is (NPPVpluginTransparentBool changes nothing): one that paints

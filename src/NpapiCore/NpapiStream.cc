@@ -8,8 +8,8 @@
 namespace FB {
 namespace Npapi {
 
-NpapiStream::NpapiStream(const std::string& url, bool cache, bool seekable,
-                         uint32_t bufferSize, const NpapiBrowserHostPtr& host)
+NpapiStream::NpapiStream(const std::string& url, bool cache, bool seekable, uint32_t bufferSize,
+                         const NpapiBrowserHostPtr& host)
     : BrowserStream(url, cache, seekable, bufferSize), m_host(host) {}
 
 NpapiStream::~NpapiStream() {

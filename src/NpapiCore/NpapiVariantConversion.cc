@@ -4,9 +4,9 @@
 
 #include <typeinfo>
 
+#include "NpapiCore/NpapiBrowserHost.h"
 #include "NpapiCore/NPJavascriptObject.h"
 #include "NpapiCore/NPObjectAPI.h"
-#include "NpapiCore/NpapiBrowserHost.h"
 #include "ScriptingCore/DOM/Window.h"
 
 namespace FB {
@@ -102,8 +102,7 @@ void writeJSObject(NpapiBrowserHost& host, NPVariant* dst, const variant& value)
   const JSObjectPtr& object = value.cast<JSObjectPtr>();
   if (!object) return writeObject(dst, NULL);
   if (NPObject* proxied = proxiedObject(host, object)) return writeObject(dst, proxied);
-  NpapiBrowserHostPtr self =
-      boost::static_pointer_cast<NpapiBrowserHost>(host.shared_from_this());
+  NpapiBrowserHostPtr self = boost::static_pointer_cast<NpapiBrowserHost>(host.shared_from_this());
   writeObject(dst, NPJavascriptObject::Create(self, object, true));
 }
 
@@ -157,14 +156,10 @@ variant NpapiBrowserHost::getVariant(const NPVariant* value) {
 
 variant NpapiBrowserHost::getVariant(const NPVariant* value, const NpapiBrowserHostPtr& self) {
   switch (value->type) {
-    case NPVariantType_Null:
-      return variant(variant_detail::null());
-    case NPVariantType_Bool:
-      return variant(value->value.boolValue);
-    case NPVariantType_Int32:
-      return variant(static_cast<int>(value->value.intValue));
-    case NPVariantType_Double:
-      return variant(value->value.doubleValue);
+    case NPVariantType_Null: return variant(variant_detail::null());
+    case NPVariantType_Bool: return variant(value->value.boolValue);
+    case NPVariantType_Int32: return variant(static_cast<int>(value->value.intValue));
+    case NPVariantType_Double: return variant(value->value.doubleValue);
     case NPVariantType_String:
       return variant(std::string(value->value.stringValue.UTF8Characters,
                                  value->value.stringValue.UTF8Length));
@@ -176,8 +171,7 @@ variant NpapiBrowserHost::getVariant(const NPVariant* value, const NpapiBrowserH
       return object;
     }
     case NPVariantType_Void:
-    default:
-      return variant();
+    default: return variant();
   }
 }
 

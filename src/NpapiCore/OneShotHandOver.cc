@@ -14,10 +14,9 @@ bool BrowserAsyncCallHandOver::requestShot(NPP carrier) {
 void installOneShotHandOver(const NPNetscapeFuncs* browserFuncs) {
   // Lives as long as the manager: to process exit.
   static BrowserAsyncCallHandOver* handOver = new BrowserAsyncCallHandOver();
-  handOver->setBrowserCall(
-      browserFuncs && NP_TABLE_COVERS(browserFuncs, pluginthreadasynccall)
-          ? browserFuncs->pluginthreadasynccall
-          : nullptr);
+  handOver->setBrowserCall(browserFuncs && NP_TABLE_COVERS(browserFuncs, pluginthreadasynccall)
+                               ? browserFuncs->pluginthreadasynccall
+                               : nullptr);
   OneShotManager::get().setHandOver(handOver);
 }
 #endif

@@ -88,8 +88,8 @@ void OneShotManager::removeInstance(NPP key) {
   if (it == m_queues.end()) return;
   m_pendingShots -= static_cast<uint32_t>(it->second.size());
   m_queues.erase(it);
-  bool requestLost = m_shotRequested && m_carrier == key &&
-                     m_handOver->dropsRequestsOfDestroyedInstances();
+  bool requestLost =
+      m_shotRequested && m_carrier == key && m_handOver->dropsRequestsOfDestroyedInstances();
   if (!requestLost) return;
   m_shotRequested = false;
   m_carrier = nullptr;

@@ -6,8 +6,8 @@
 // system's own events (the same ones the macOS windows send), offered to the
 // window's sinks.
 
-#include "NpapiCore/WindowGeometry.h"
 #include "NpapiCore/npapi/declarations.h"
+#include "NpapiCore/WindowGeometry.h"
 #include "PluginCore/DrawingEvents.h"
 #include "PluginCore/PluginWindow.h"
 

@@ -86,11 +86,9 @@ bool dispatchExpose(PluginWindowX11& window, const XGraphicsExposeEvent& e) {
 
 bool PluginWindowX11::handleEvent(const XEvent& event) {
   switch (event.type) {
-    case GraphicsExpose:
-      return dispatchExpose(*this, event.xgraphicsexpose);
+    case GraphicsExpose: return dispatchExpose(*this, event.xgraphicsexpose);
     case ButtonPress:
-    case ButtonRelease:
-      return dispatchButton(*this, event.xbutton, event.type == ButtonPress);
+    case ButtonRelease: return dispatchButton(*this, event.xbutton, event.type == ButtonPress);
     case MotionNotify: {
       MouseMoveEvent move(event.xmotion.x, event.xmotion.y, mouseState(event.xmotion.state));
       return dispatchEvent(&move);
@@ -104,15 +102,13 @@ bool PluginWindowX11::handleEvent(const XEvent& event) {
       return dispatchEvent(&exited);
     }
     case KeyPress:
-    case KeyRelease:
-      return dispatchKey(*this, event.xkey, event.type == KeyPress);
+    case KeyRelease: return dispatchKey(*this, event.xkey, event.type == KeyPress);
     case FocusIn:
     case FocusOut: {
       FocusChangedEvent focus(event.type == FocusIn);
       return dispatchEvent(&focus);
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 

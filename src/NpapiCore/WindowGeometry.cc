@@ -15,8 +15,7 @@ int32_t farEdge(int32_t origin, uint32_t extent) {
 }  // namespace
 
 bool WindowGeometry::takeBounds(const NPWindow& window) {
-  if (window.x == m_x && window.y == m_y && window.width == m_width &&
-      window.height == m_height) {
+  if (window.x == m_x && window.y == m_y && window.width == m_width && window.height == m_height) {
     return false;
   }
   m_x = window.x;

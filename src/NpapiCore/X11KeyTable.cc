@@ -13,6 +13,7 @@ struct KeyPair {
 };
 
 // evdev scan code + 8, for the keys the system numbers.
+// clang-format off
 const KeyPair kX11Keys[] = {
     {9, kKeyEscape},        {22, kKeyBackspace},     {23, kKeyTab},
     {36, kKeyReturn},       {37, kKeyControl},       {50, kKeyShift},
@@ -28,6 +29,7 @@ const KeyPair kX11Keys[] = {
     {133, kKeyCommand},     {146, kKeyHelp},         {191, kKeyF13},
     {192, kKeyF14},         {193, kKeyF15},
 };
+// clang-format on
 
 }  // namespace
 

@@ -4,15 +4,15 @@
 #include <string>
 
 #include "NpapiCore/ModulePin.h"
-#include "NpapiCore/NpapiPluginModule.h"
 #include "NpapiCore/npapi/declarations.h"
+#include "NpapiCore/NpapiPluginModule.h"
 #include "PluginCore/FactoryBase.h"
 #include "PluginCore/MimeDescription.h"
 
 #if defined(ZVK_NPAPI_X11)
 
-using FB::Npapi::NpapiPluginModule;
 using FB::Npapi::callerModuleKey;
+using FB::Npapi::NpapiPluginModule;
 
 namespace {
 

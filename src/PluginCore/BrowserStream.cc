@@ -6,8 +6,8 @@
 
 namespace FB {
 
-BrowserStream::BrowserStream(const std::string& url, bool cacheRequested,
-                             bool seekableRequested, uint32_t bufferSize)
+BrowserStream::BrowserStream(const std::string& url, bool cacheRequested, bool seekableRequested,
+                             uint32_t bufferSize)
     : m_url(url),
       m_seekableRequested(seekableRequested),
       m_cacheRequested(cacheRequested),

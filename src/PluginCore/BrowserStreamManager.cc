@@ -37,7 +37,8 @@ bool BrowserStreamManager::handlePluginEvent(PluginEvent* evt, PluginEventSource
   BrowserStream* stream = dynamic_cast<BrowserStream*>(src);
   if (!stream) return false;
   // A stream that completes while it is being destroyed is in no set.
-  BrowserStreamPtr owned = boost::dynamic_pointer_cast<BrowserStream>(stream->weak_from_this().lock());
+  BrowserStreamPtr owned =
+      boost::dynamic_pointer_cast<BrowserStream>(stream->weak_from_this().lock());
   if (owned) releaseStream(owned);
   return false;
 }

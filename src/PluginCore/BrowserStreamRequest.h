@@ -28,16 +28,15 @@ typedef std::multimap<std::string, std::string> ResponseHeaders;
 // (`size` bytes). A failed download ends with success false, no data and the
 // number of bytes counted so far.
 typedef boost::function<void(bool success, const ResponseHeaders& headers,
-                             const boost::shared_array<uint8_t>& data, size_t size,
-                             float progress, bool completed)>
+                             const boost::shared_array<uint8_t>& data, size_t size, float progress,
+                             bool completed)>
     DownloadCallback;
 typedef DownloadCallback HttpCallback;
 
 // (offset, data, length) of one delivery, before the helper gathers it: for
 // a caller that works through the body as it arrives. The data is valid only
 // during the call.
-typedef boost::function<void(size_t offset, const uint8_t* data, size_t length)>
-    DownloadObserver;
+typedef boost::function<void(size_t offset, const uint8_t* data, size_t length)> DownloadObserver;
 
 // Header lines of a response ("Name: value", split at "\r" and "\n"); lines
 // without ":" such as the status line are skipped, names and values trimmed.

@@ -31,9 +31,7 @@ class DefaultBrowserStreamHandler : public PluginEventSink {
   virtual bool handleFailedOpen(StreamFailedOpenEvent* /*evt*/, BrowserStream* /*stream*/) {
     return false;
   }
-  virtual bool handleOpened(StreamOpenedEvent* /*evt*/, BrowserStream* /*stream*/) {
-    return false;
-  }
+  virtual bool handleOpened(StreamOpenedEvent* /*evt*/, BrowserStream* /*stream*/) { return false; }
   virtual bool handleCompleted(StreamCompletedEvent* /*evt*/, BrowserStream* /*stream*/) {
     return false;
   }

@@ -41,7 +41,8 @@ void DownloadBuffer::write(size_t position, const uint8_t* data, size_t length) 
     if (!m_whole) m_whole = allocateWhole(m_expected);
     // The array is not initialised: a write past the end of what arrived so
     // far zeroes the gap, so that no stale memory can leave with the data.
-    if (position > m_wholeFilled) std::memset(m_whole.get() + m_wholeFilled, 0, position - m_wholeFilled);
+    if (position > m_wholeFilled)
+      std::memset(m_whole.get() + m_wholeFilled, 0, position - m_wholeFilled);
     const size_t head = std::min(length, m_expected - position);
     std::memcpy(m_whole.get() + position, data, head);
     m_wholeFilled = std::max(m_wholeFilled, position + head);

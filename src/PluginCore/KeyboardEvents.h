@@ -26,7 +26,8 @@ class KeyEvent : public PluginEvent {
 
 class KeyDownEvent : public KeyEvent {
  public:
-  KeyDownEvent(uint32_t key, uint32_t osKey, uint32_t modifiers) : KeyEvent(key, osKey, modifiers) {}
+  KeyDownEvent(uint32_t key, uint32_t osKey, uint32_t modifiers)
+      : KeyEvent(key, osKey, modifiers) {}
 };
 
 class KeyUpEvent : public KeyEvent {

@@ -4,9 +4,7 @@
 
 namespace FB {
 
-void PluginEventSource::attachSink(PluginEventSink* sink) {
-  attachSink(sink->shared_from_this());
-}
+void PluginEventSource::attachSink(PluginEventSink* sink) { attachSink(sink->shared_from_this()); }
 
 // Sinks are called outside the sink lock: a sink may take locks of its own
 // and call back into this source, and holding ours across the call would
@@ -20,9 +18,7 @@ void PluginEventSource::attachSink(const PluginEventSinkPtr& sink) {
   sink->handlePluginEvent(&evt, this);
 }
 
-void PluginEventSource::detachSink(PluginEventSink* sink) {
-  detachSink(sink->shared_from_this());
-}
+void PluginEventSource::detachSink(PluginEventSink* sink) { detachSink(sink->shared_from_this()); }
 
 void PluginEventSource::detachSink(const PluginEventSinkPtr& sink) {
   std::vector<PluginEventSinkPtr> removed;

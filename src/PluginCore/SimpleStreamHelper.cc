@@ -28,7 +28,8 @@ SimpleStreamHelperPtr SimpleStreamHelper::AsyncRequest(const BrowserHostPtr& hos
   // Without a host there is no browser to ask, and no main thread to report on.
   if (!host) throw std::runtime_error("No browser host");
   if (!host->isMainThread()) {
-    return host->CallOnMainThread(boost::bind(&SimpleStreamHelper::openOnMainThread, host, request));
+    return host->CallOnMainThread(
+        boost::bind(&SimpleStreamHelper::openOnMainThread, host, request));
   }
   return openOnMainThread(host, request);
 }
@@ -36,8 +37,8 @@ SimpleStreamHelperPtr SimpleStreamHelper::AsyncRequest(const BrowserHostPtr& hos
 SimpleStreamHelperPtr SimpleStreamHelper::openOnMainThread(const BrowserHostPtr& host,
                                                            const BrowserStreamRequest& request) {
   BrowserStreamPtr stream = host->createStream(request);
-  SimpleStreamHelperPtr helper =
-      boost::make_shared<SimpleStreamHelper>(request.callback, request.bufferSize, request.observer);
+  SimpleStreamHelperPtr helper = boost::make_shared<SimpleStreamHelper>(
+      request.callback, request.bufferSize, request.observer);
   if (!stream) {
     reportRefusedLater(host, helper);
     return helper;
@@ -108,8 +109,7 @@ void SimpleStreamHelper::finish(bool success, BrowserStream* stream) {
   if (!callback) return;
   if (success) {
     const boost::shared_array<uint8_t> data = m_buffer.take(m_received);
-    const ResponseHeaders headers =
-        stream ? parseHeaders(stream->headers()) : ResponseHeaders();
+    const ResponseHeaders headers = stream ? parseHeaders(stream->headers()) : ResponseHeaders();
     callback(true, headers, data, m_received, 0, true);
   } else {
     callback(false, ResponseHeaders(), boost::shared_array<uint8_t>(), m_received, 0, true);

@@ -52,8 +52,7 @@ class SimpleStreamHelper : public DefaultBrowserStreamHandler {
  private:
   static SimpleStreamHelperPtr openOnMainThread(const BrowserHostPtr& host,
                                                 const BrowserStreamRequest& request);
-  static void reportRefusedLater(const BrowserHostPtr& host,
-                                 const SimpleStreamHelperPtr& helper);
+  static void reportRefusedLater(const BrowserHostPtr& host, const SimpleStreamHelperPtr& helper);
   static void runRefusedReport(void* helperCell);
   // The final report, once; later calls do nothing.
   void finish(bool success, BrowserStream* stream);

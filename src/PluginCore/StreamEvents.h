@@ -39,8 +39,8 @@ class StreamFailedOpenEvent : public StreamEvent {
 
 class StreamDataArrivedEvent : public StreamEvent {
  public:
-  StreamDataArrivedEvent(BrowserStream* stream, const void* data, size_t length,
-                         size_t offset, float progress)
+  StreamDataArrivedEvent(BrowserStream* stream, const void* data, size_t length, size_t offset,
+                         float progress)
       : StreamEvent(stream), data(data), length(length), offset(offset), progress(progress) {}
   const void* data;
   size_t length;

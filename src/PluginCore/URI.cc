@@ -14,11 +14,19 @@ namespace {
 bool isKeptAsIs(unsigned char c) {
   if (std::isalnum(c) && c < 0x80) return true;
   switch (c) {
-    case '!': case '$': case '\'': case '(': case ')': case '*':
-    case '+': case ',': case '-': case '.': case '/': case '_':
-      return true;
-    default:
-      return false;
+    case '!':
+    case '$':
+    case '\'':
+    case '(':
+    case ')':
+    case '*':
+    case '+':
+    case ',':
+    case '-':
+    case '.':
+    case '/':
+    case '_': return true;
+    default: return false;
   }
 }
 
@@ -50,7 +58,8 @@ void parseAuthority(std::string* rest, URI* uri) {
   if (end == std::string::npos) {
     *rest = "/";
   } else {
-    *rest = (*rest)[end] == '?' || (*rest)[end] == '#' ? "/" + rest->substr(end) : rest->substr(end);
+    *rest =
+        (*rest)[end] == '?' || (*rest)[end] == '#' ? "/" + rest->substr(end) : rest->substr(end);
   }
 
   const size_t at = authority.find('@');
@@ -121,7 +130,8 @@ URI parseUri(const std::string& text) {
     uri.scheme = boost::algorithm::to_lower_copy(rest.substr(0, separator));
     rest = rest.substr(separator + 3);
   }
-  if (!isSchemeText(uri.scheme)) throw std::runtime_error("URI: invalid characters in protocol part");
+  if (!isSchemeText(uri.scheme))
+    throw std::runtime_error("URI: invalid characters in protocol part");
   if (uri.scheme != "file") parseAuthority(&rest, &uri);
 
   const size_t hash = rest.find('#');

@@ -11,13 +11,13 @@ namespace FB {
 // parseUri and one uriText, which normalises it: scheme and host lower-cased,
 // the path re-encoded, the query sorted by key with one value per key.
 struct URI {
-  std::string scheme;    // lower case; empty when the text had no "://"
-  std::string userInfo;  // the text before "@" in the authority, as given
-  std::string hostName;  // lower case
-  uint16_t port = 0;     // 0 = none
-  std::string path;      // percent-decoded
+  std::string scheme;                        // lower case; empty when the text had no "://"
+  std::string userInfo;                      // the text before "@" in the authority, as given
+  std::string hostName;                      // lower case
+  uint16_t port = 0;                         // 0 = none
+  std::string path;                          // percent-decoded
   std::map<std::string, std::string> query;  // percent-decoded keys and values
-  std::string fragment;  // the text after "#", as given
+  std::string fragment;                      // the text after "#", as given
 };
 
 // Throws std::runtime_error "URI: invalid characters in protocol part" for a

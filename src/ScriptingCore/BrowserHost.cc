@@ -34,9 +34,7 @@ BrowserHost::~BrowserHost() {}
 
 bool BrowserHost::isMainThread() const { return boost::this_thread::get_id() == m_threadId; }
 
-DOM::WindowPtr BrowserHost::getDOMWindow() {
-  throw std::runtime_error("Cannot find HTML window");
-}
+DOM::WindowPtr BrowserHost::getDOMWindow() { throw std::runtime_error("Cannot find HTML window"); }
 
 void BrowserHost::evaluateJavaScript(const std::string&) {
   throw std::runtime_error("Cannot find HTML window");

@@ -38,8 +38,7 @@ typedef boost::shared_ptr<Window> WindowPtr;
 }  // namespace DOM
 
 // Always owned through BrowserHostPtr.
-class BrowserHost : public boost::enable_shared_from_this<BrowserHost>,
-                    private boost::noncopyable {
+class BrowserHost : public boost::enable_shared_from_this<BrowserHost>, private boost::noncopyable {
  public:
   // The constructing thread becomes the host's main thread. `streams` keeps
   // the streams the host opens until they complete; a host without one keeps
@@ -161,8 +160,7 @@ auto BrowserHost::CallOnMainThread(const Functor& func) -> decltype(func()) {
 }
 
 template <class Functor>
-void BrowserHost::ScheduleOnMainThread(const boost::shared_ptr<void>& owner,
-                                       const Functor& func) {
+void BrowserHost::ScheduleOnMainThread(const boost::shared_ptr<void>& owner, const Functor& func) {
   boost::shared_lock<boost::shared_mutex> lock(m_xtmutex);
   BrowserHostPtr self(shared_from_this());
   CrossThreadCall* call =

@@ -17,8 +17,9 @@ const bool JSAPIAuto::s_allowRemoveProperties = false;
 namespace {
 
 const char* const kReservedNames[] = {
-    "offsetWidth", "offsetHeight", "width",     "height", "attributes", "nodeType",   "namespaceURI",
-    "localName",   "wrappedJSObject", "prototype", "style", "id",      "constructor"};
+    "offsetWidth", "offsetHeight", "width",      "height",          "attributes",
+    "nodeType",    "namespaceURI", "localName",  "wrappedJSObject", "prototype",
+    "style",       "id",           "constructor"};
 
 std::string indexName(int index) { return boost::lexical_cast<std::string>(index); }
 
@@ -257,8 +258,7 @@ void JSAPIAuto::RemoveProperty(const std::string& name) {
     return;
   }
   AttributeMap::const_iterator attribute = m_attributes.find(name);
-  if (m_allowDynamicAttributes && attribute != m_attributes.end() &&
-      !attribute->second.readonly) {
+  if (m_allowDynamicAttributes && attribute != m_attributes.end() && !attribute->second.readonly) {
     unregisterAttribute(name);
   }
 }
@@ -290,8 +290,7 @@ void JSAPIAuto::RemoveProperty(int index) {
   ensureValid();
   std::string name = indexName(index);
   AttributeMap::const_iterator attribute = m_attributes.find(name);
-  if (m_allowDynamicAttributes && attribute != m_attributes.end() &&
-      !attribute->second.readonly) {
+  if (m_allowDynamicAttributes && attribute != m_attributes.end() && !attribute->second.readonly) {
     unregisterAttribute(name);
     return;
   }

@@ -67,14 +67,14 @@ class JSAPIAuto : public JSAPIImpl {
   virtual void unregisterAttribute(const std::string& name);
 
   using JSAPI::getMemberNames;
+  using JSAPI::GetMethodObject;
+  using JSAPI::GetProperty;
   using JSAPI::HasMethod;
   using JSAPI::HasMethodObject;
   using JSAPI::HasProperty;
-  using JSAPI::GetMethodObject;
-  using JSAPI::GetProperty;
-  using JSAPI::SetProperty;
-  using JSAPI::RemoveProperty;
   using JSAPI::Invoke;
+  using JSAPI::RemoveProperty;
+  using JSAPI::SetProperty;
   using JSAPIImpl::FireJSEvent;
 
   void getMemberNames(std::vector<std::string>& names) const override;

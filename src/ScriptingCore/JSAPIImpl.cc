@@ -184,9 +184,9 @@ void JSAPIImpl::DeliverEvent(const std::string& name, const VariantList& args) {
       const JSObjectPtr& iface = notCalled[i];
       if (iface->isValid() && iface->supportsOptimizedCalls()) {
         // Only the objects not already called one by one.
-        iface->callMultipleFunctions(name, args, std::vector<JSObjectPtr>(),
-                                     std::vector<JSObjectPtr>(notCalled.begin() + i,
-                                                              notCalled.end()));
+        iface->callMultipleFunctions(
+            name, args, std::vector<JSObjectPtr>(),
+            std::vector<JSObjectPtr>(notCalled.begin() + i, notCalled.end()));
         break;
       }
       iface->InvokeAsync(name, args);
@@ -244,8 +244,7 @@ VariantMap CreateEvent(const JSAPIPtr& api, const std::string& name, const Varia
   return CreateEvent(api, name, members, VariantList());
 }
 
-VariantMap CreateEvent(const JSAPIPtr& api, const std::string& name,
-                       const VariantList& arguments) {
+VariantMap CreateEvent(const JSAPIPtr& api, const std::string& name, const VariantList& arguments) {
   return CreateEvent(api, name, VariantMap(), arguments);
 }
 

@@ -155,16 +155,15 @@ PropertyFunctors make_property(C* instance, R (C::*getter)() const) {
 // type; a failed conversion raises bad_variant_cast.
 template <class C, class R, class T>
 PropertyFunctors make_property(C* instance, R (C::*getter)() const, void (C::*setter)(T)) {
-  return PropertyFunctors(
-      [instance, getter]() { return variant((instance->*getter)()); },
-      [instance, setter](const variant& value) {
-        typedef typename std::decay<T>::type Value;
-        if constexpr (std::is_same<Value, variant>::value) {
-          (instance->*setter)(value);
-        } else {
-          (instance->*setter)(value.convert_cast<Value>());
-        }
-      });
+  return PropertyFunctors([instance, getter]() { return variant((instance->*getter)()); },
+                          [instance, setter](const variant& value) {
+                            typedef typename std::decay<T>::type Value;
+                            if constexpr (std::is_same<Value, variant>::value) {
+                              (instance->*setter)(value);
+                            } else {
+                              (instance->*setter)(value.convert_cast<Value>());
+                            }
+                          });
 }
 
 }  // namespace FB

@@ -2,8 +2,8 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <cwctype>
 #include <sstream>
 
@@ -34,13 +34,13 @@ bool try_number(const variant& v, T& out) {
 // itself and the types the browser produces come first.
 template <class T>
 bool try_any_number(const variant& v, T& out) {
-  return try_number<T, T>(v, out) || try_number<T, double>(v, out) ||
-         try_number<T, int>(v, out) || try_number<T, char>(v, out) ||
-         try_number<T, signed char>(v, out) || try_number<T, unsigned char>(v, out) ||
-         try_number<T, short>(v, out) || try_number<T, unsigned short>(v, out) ||
-         try_number<T, unsigned int>(v, out) || try_number<T, long>(v, out) ||
-         try_number<T, unsigned long>(v, out) || try_number<T, long long>(v, out) ||
-         try_number<T, unsigned long long>(v, out) || try_number<T, float>(v, out);
+  return try_number<T, T>(v, out) || try_number<T, double>(v, out) || try_number<T, int>(v, out) ||
+         try_number<T, char>(v, out) || try_number<T, signed char>(v, out) ||
+         try_number<T, unsigned char>(v, out) || try_number<T, short>(v, out) ||
+         try_number<T, unsigned short>(v, out) || try_number<T, unsigned int>(v, out) ||
+         try_number<T, long>(v, out) || try_number<T, unsigned long>(v, out) ||
+         try_number<T, long long>(v, out) || try_number<T, unsigned long long>(v, out) ||
+         try_number<T, float>(v, out);
 }
 
 bool starts_with_minus(const char* text) {
@@ -185,9 +185,8 @@ std::string convert_variant(const variant& v, type_spec<std::string>) {
   if (v.is_of_type<std::wstring>()) return wstring_to_utf8(v.cast<std::wstring>());
   if (try_character<char>(v, out) || try_character<signed char>(v, out) ||
       try_character<unsigned char>(v, out) || try_format<double>(v, out) ||
-      try_format<float>(v, out) || try_format<int>(v, out) ||
-      try_format<unsigned int>(v, out) || try_format<long>(v, out) ||
-      try_format<unsigned long>(v, out) || try_format<short>(v, out) ||
+      try_format<float>(v, out) || try_format<int>(v, out) || try_format<unsigned int>(v, out) ||
+      try_format<long>(v, out) || try_format<unsigned long>(v, out) || try_format<short>(v, out) ||
       try_format<unsigned short>(v, out) || try_format<long long>(v, out) ||
       try_format<unsigned long long>(v, out)) {
     return out;

@@ -13,9 +13,7 @@ bool FileStream::Open(const std::string& filename, const char* mode, int* error)
   return file_ != nullptr;
 }
 
-bool FileStream::SetUnbuffered() {
-  return file_ && setvbuf(file_, nullptr, _IONBF, 0) == 0;
-}
+bool FileStream::SetUnbuffered() { return file_ && setvbuf(file_, nullptr, _IONBF, 0) == 0; }
 
 void FileStream::Close() {
   if (file_) fclose(file_);

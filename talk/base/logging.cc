@@ -52,9 +52,7 @@ const char* BaseName(const char* path) {
   return last ? last + 1 : path;
 }
 
-unsigned long CurrentThreadId() {
-  return static_cast<unsigned long>(syscall(SYS_gettid));
-}
+unsigned long CurrentThreadId() { return static_cast<unsigned long>(syscall(SYS_gettid)); }
 
 void WriteTimestamp(std::ostream& out) {
   timeval now;
@@ -127,16 +125,26 @@ void LogMessage::ApplySettings(const char* settings, const char* file_name) {
   std::string token;
   while (std::getline(tokens, token, ' ')) {
     if (token.empty()) continue;
-    if (token == "tstamp") g_timestamps = true;
-    else if (token == "thread") g_thread_ids = true;
-    else if (token == "sensitive") current_level = LS_SENSITIVE;
-    else if (token == "verbose") current_level = LS_VERBOSE;
-    else if (token == "info") current_level = LS_INFO;
-    else if (token == "warning") current_level = LS_WARNING;
-    else if (token == "error") current_level = LS_ERROR;
-    else if (token == "none") current_level = LS_NONE;
-    else if (token == "file") file_level = current_level;
-    else if (token == "debug") debug_level = current_level;
+    if (token == "tstamp")
+      g_timestamps = true;
+    else if (token == "thread")
+      g_thread_ids = true;
+    else if (token == "sensitive")
+      current_level = LS_SENSITIVE;
+    else if (token == "verbose")
+      current_level = LS_VERBOSE;
+    else if (token == "info")
+      current_level = LS_INFO;
+    else if (token == "warning")
+      current_level = LS_WARNING;
+    else if (token == "error")
+      current_level = LS_ERROR;
+    else if (token == "none")
+      current_level = LS_NONE;
+    else if (token == "file")
+      file_level = current_level;
+    else if (token == "debug")
+      debug_level = current_level;
   }
 
   StreamInterface* stream = nullptr;

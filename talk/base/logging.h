@@ -72,20 +72,20 @@ class LogMessageVoidify {
 // The gate is a conditional expression rather than an if statement, so that
 // "if (a) LOG(LS_INFO) << x; else b();" keeps its else. Below the minimum
 // severity nothing on the right is evaluated.
-#define LOG_V(sev)                     \
-  !LOG_SEVERITY_PASSES(sev) ? (void)0 \
+#define LOG_V(sev)                                               \
+  !LOG_SEVERITY_PASSES(sev) ? (void)0                            \
                             : ::talk_base::LogMessageVoidify() & \
                                   ::talk_base::LogMessage(__FILE__, __LINE__, sev).stream()
 
 #define LOG(sev) LOG_V(::talk_base::sev)
 
-#define LOG_ERRNO_EX(sev, err)                                                       \
-  !LOG_SEVERITY_PASSES(::talk_base::sev)                                            \
-      ? (void)0                                                                     \
-      : ::talk_base::LogMessageVoidify() &                                          \
-            ::talk_base::LogMessage(__FILE__, __LINE__, ::talk_base::sev,           \
-                                    ::talk_base::ERRCTX_ERRNO, err)                 \
-                .stream()
+#define LOG_ERRNO_EX(sev, err)                                                                     \
+  !LOG_SEVERITY_PASSES(::talk_base::sev)                                                           \
+      ? (void)0                                                                                    \
+      : ::talk_base::LogMessageVoidify() & ::talk_base::LogMessage(__FILE__, __LINE__,             \
+                                                                   ::talk_base::sev,               \
+                                                                   ::talk_base::ERRCTX_ERRNO, err) \
+                                               .stream()
 
 #define LOG_ERRNO(sev) LOG_ERRNO_EX(sev, errno)
 

@@ -135,8 +135,10 @@ void MessageQueue::Clear(MessageHandler* handler, uint32_t id, MessageList* remo
   }
   // Data destructors run without the queue lock: they may destroy handlers,
   // which purge other queues.
-  if (removed) removed->splice(removed->end(), taken);
-  else DestroyData(taken);
+  if (removed)
+    removed->splice(removed->end(), taken);
+  else
+    DestroyData(taken);
 }
 
 void MessageQueue::Dispatch(Message* msg) { msg->handler->OnMessage(msg); }

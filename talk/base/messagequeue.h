@@ -47,7 +47,8 @@ struct Message {
 
   // A null handler filter and ID_ANY match everything.
   bool Match(MessageHandler* handler_filter, uint32_t id_filter) const {
-    return (!handler_filter || handler_filter == handler) && (id_filter == ID_ANY || id_filter == id);
+    return (!handler_filter || handler_filter == handler) &&
+           (id_filter == ID_ANY || id_filter == id);
   }
 };
 

@@ -41,13 +41,18 @@ bool WantsWrite(uint32_t wanted) { return (wanted & (EVENT_WRITE | EVENT_CONNECT
 uint32_t EventsFor(Dispatcher* dispatcher, uint32_t wanted, short revents, int error) {
   uint32_t events = 0;
   if (WantsRead(wanted) && (revents & (POLLIN | POLLHUP | POLLERR))) {
-    if (wanted & EVENT_ACCEPT) events |= EVENT_ACCEPT;
-    else if (error || dispatcher->DescriptorClosed()) events |= EVENT_CLOSE;
-    else events |= EVENT_READ;
+    if (wanted & EVENT_ACCEPT)
+      events |= EVENT_ACCEPT;
+    else if (error || dispatcher->DescriptorClosed())
+      events |= EVENT_CLOSE;
+    else
+      events |= EVENT_READ;
   }
   if (WantsWrite(wanted) && (revents & (POLLOUT | POLLHUP | POLLERR))) {
-    if (wanted & EVENT_CONNECT) events |= error ? EVENT_CLOSE : EVENT_CONNECT;
-    else events |= EVENT_WRITE;
+    if (wanted & EVENT_CONNECT)
+      events |= error ? EVENT_CLOSE : EVENT_CONNECT;
+    else
+      events |= EVENT_WRITE;
   }
   return events;
 }

@@ -14,9 +14,7 @@ uint32_t TimeMs() {
 
 uint32_t TimeAfter(int32_t elapsed) { return TimeMs() + static_cast<uint32_t>(elapsed); }
 
-int32_t TimeDiff(uint32_t later, uint32_t earlier) {
-  return static_cast<int32_t>(later - earlier);
-}
+int32_t TimeDiff(uint32_t later, uint32_t earlier) { return static_cast<int32_t>(later - earlier); }
 
 int32_t TimeUntil(uint32_t later) { return TimeDiff(later, TimeMs()); }
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "PluginAuto/MacModels/MacKeyTable.h"
 #include "mac_test_support.h"
+#include "PluginAuto/MacModels/MacKeyTable.h"
 
 namespace mac_test {
 namespace {
@@ -51,8 +51,7 @@ TEST_F(CarbonEventsTest, EventsByKind) {
       {record(keyDown, 0x240D, 0, 0), "keydown key=52 os=9229 mods=0", 1},
       {record(keyUp, 0x7E00, 0, 0), "keyup key=83 os=32256 mods=0", 1},
       {record(keyDown, 0xFFFF0161, 0, 0), "keydown key=84 os=353 mods=0", 1},
-      {record(updateEvt, 0, 0, 0), "cgdraw bounds=20,10,170,310 context=0x5 clip=20,10,170,310",
-       1},
+      {record(updateEvt, 0, 0, 0), "cgdraw bounds=20,10,170,310 context=0x5 clip=20,10,170,310", 1},
       // Inside the clip (left and top inclusive): a move, yet never handled.
       {record(NPEventType_AdjustCursorEvent, 0, 110, 70), "mousemove 0,0 state=0", 0},
       {record(NPEventType_AdjustCursorEvent, 0, 409, 219), "mousemove 299,149 state=0", 0},
@@ -97,13 +96,12 @@ TEST_F(CarbonEventsTest, RawRecordTakenOrWindowGone) {
 TEST(MacKeyTableTest, EveryListedKeyAndTheRest) {
   struct Pair {
     uint32_t mac, system;
-  } table[] = {{0x24, 52}, {0x30, 60}, {0x31, 58}, {0x33, 7},  {0x35, 9},  {0x37, 73},
-               {0x38, 56}, {0x39, 3},  {0x3A, 74}, {0x3B, 5},  {0x3C, 75}, {0x3D, 76},
-               {0x3E, 77}, {0x3F, 78}, {0x60, 28}, {0x61, 29}, {0x62, 30}, {0x63, 26},
-               {0x64, 31}, {0x65, 32}, {0x67, 13}, {0x69, 15}, {0x6B, 16}, {0x6D, 12},
-               {0x6F, 14}, {0x71, 17}, {0x72, 33}, {0x73, 70}, {0x74, 50}, {0x75, 79},
-               {0x76, 27}, {0x77, 69}, {0x78, 22}, {0x79, 49}, {0x7A, 11}, {0x7B, 80},
-               {0x7C, 81}, {0x7D, 82}, {0x7E, 83}};
+  } table[] = {{0x24, 52}, {0x30, 60}, {0x31, 58}, {0x33, 7},  {0x35, 9},  {0x37, 73}, {0x38, 56},
+               {0x39, 3},  {0x3A, 74}, {0x3B, 5},  {0x3C, 75}, {0x3D, 76}, {0x3E, 77}, {0x3F, 78},
+               {0x60, 28}, {0x61, 29}, {0x62, 30}, {0x63, 26}, {0x64, 31}, {0x65, 32}, {0x67, 13},
+               {0x69, 15}, {0x6B, 16}, {0x6D, 12}, {0x6F, 14}, {0x71, 17}, {0x72, 33}, {0x73, 70},
+               {0x74, 50}, {0x75, 79}, {0x76, 27}, {0x77, 69}, {0x78, 22}, {0x79, 49}, {0x7A, 11},
+               {0x7B, 80}, {0x7C, 81}, {0x7D, 82}, {0x7E, 83}};
   std::map<uint32_t, uint32_t> expected;
   for (const Pair& p : table) expected[p.mac] = p.system;
   for (uint32_t mac = 0; mac < 0x100; ++mac) {

@@ -39,8 +39,7 @@ class CocoaEventsTest : public MacModelTest, public ::testing::Test {
   CocoaEventsTest() {
     // Everything translated is taken; the raw record is not.
     for (const char* kind : {"mousedown", "mouseup", "doubleclick", "mousemove", "mouseenter",
-                             "mouseexit", "scroll", "keydown", "keyup", "text", "focus",
-                             "cgdraw"})
+                             "mouseexit", "scroll", "keydown", "keyup", "text", "focus", "cgdraw"})
       sink->handles.insert(kind);
   }
   int16_t handle(NPCocoaEvent e) { return cocoa->HandleEvent(&e); }
@@ -54,7 +53,8 @@ TEST_F(CocoaEventsTest, MouseEventsCarryPositionStateAndButton) {
     int16_t result;
   } cases[] = {
       // Mouse down keeps its modifiers, like the up and double click.
-      {mouseEvent(NPCocoaEventMouseDown, kShift, 10.7, 20.2), "mousedown 10,20 state=1 button=0", 1},
+      {mouseEvent(NPCocoaEventMouseDown, kShift, 10.7, 20.2), "mousedown 10,20 state=1 button=0",
+       1},
       {mouseEvent(NPCocoaEventMouseUp, kShift, 10.7, 20.2), "mouseup 10,20 state=1 button=0", 1},
       {mouseEvent(NPCocoaEventMouseDown, 0, 5, 6, 1, 2), "doubleclick 5,6 state=0 button=2", 1},
       {mouseEvent(NPCocoaEventMouseDown, 0, 5, 6, 0, 3), "mousedown 5,6 state=0 button=0", 1},
@@ -155,10 +155,10 @@ TEST_F(CocoaEventsTest, TextAndFocus) {
   EXPECT_EQ(1, handle(focus));
   focus.data.focus.hasFocus = 0;
   EXPECT_EQ(1, handle(focus));
-  EXPECT_EQ((Lines{"cocoa type=14", "text 'abc'", "cocoa type=14", "text '\xe2\x82\xac'",
-                   "cocoa type=14", "text ''", "cocoa type=11", "focus 1", "cocoa type=11",
-                   "focus 0"}),
-            takeEvents());
+  EXPECT_EQ(
+      (Lines{"cocoa type=14", "text 'abc'", "cocoa type=14", "text '\xe2\x82\xac'", "cocoa type=14",
+             "text ''", "cocoa type=11", "focus 1", "cocoa type=11", "focus 0"}),
+      takeEvents());
 }
 
 TEST_F(CocoaEventsTest, DrawReportsBoundsContextAndTruncatedRect) {
@@ -186,17 +186,21 @@ TEST_F(CocoaEventsTest, FlagsChangedReportsEachModifierThatChanged) {
       {kShift, {"keydown key=56 os=131072 mods=0"}, {"Shift pressed!"}, 1},
       {kShift, {}, {}, 0},
       // Two at once: both are reported, in the fixed order.
-      {kShift | kControl | kOption, {"keydown key=5 os=262144 mods=0", "keydown key=74 os=524288 mods=0"},
-       {"Control pressed!", "Option pressed!"}, 1},
+      {kShift | kControl | kOption,
+       {"keydown key=5 os=262144 mods=0", "keydown key=74 os=524288 mods=0"},
+       {"Control pressed!", "Option pressed!"},
+       1},
       {kControl | kOption | kCommand,
        {"keyup key=56 os=131072 mods=0", "keydown key=73 os=1048576 mods=0"},
-       {"Shift depressed!", "Command pressed!"}, 1},
+       {"Shift depressed!", "Command pressed!"},
+       1},
       // Caps lock is none of the four.
       {kControl | kOption | kCommand | 0x10000, {}, {}, 0},
       {0,
        {"keyup key=5 os=262144 mods=0", "keyup key=74 os=524288 mods=0",
         "keyup key=73 os=1048576 mods=0"},
-       {"Control depressed!", "Option depressed!", "Command depressed!"}, 1},
+       {"Control depressed!", "Option depressed!", "Command depressed!"},
+       1},
   };
   for (const Step& s : steps) {
     NPCocoaEvent e = NPCocoaEvent();

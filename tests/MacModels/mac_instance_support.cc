@@ -4,9 +4,9 @@
 
 #include <boost/make_shared.hpp>
 
+#include "fixture_plugin/EventText.h"
 #include "NpapiCore/OneShotManager.h"
 #include "PluginCore/MouseEvents.h"
-#include "fixture_plugin/EventText.h"
 
 namespace mac_test {
 
@@ -44,8 +44,8 @@ boost::shared_ptr<FB::Npapi::NpapiPluginMac> MacInstanceTest::embed(
     names.push_back(const_cast<char*>(p.first.c_str()));
     values.push_back(const_cast<char*>(p.second.c_str()));
   }
-  instance->initialize(const_cast<char*>(kType), static_cast<int16_t>(params.size()),
-                       names.data(), values.data());
+  instance->initialize(const_cast<char*>(kType), static_cast<int16_t>(params.size()), names.data(),
+                       values.data());
   return instance;
 }
 

@@ -25,8 +25,10 @@ struct Negotiation {
 };
 
 void answer(fakebrowser::FakeBrowser& browser, NPNVariable variable, Answer a) {
-  if (a == kRefused) browser.refuseVariable(variable);
-  else browser.setBoolAnswer(variable, a == kYes);
+  if (a == kRefused)
+    browser.refuseVariable(variable);
+  else
+    browser.setBoolAnswer(variable, a == kYes);
 }
 
 class NegotiationTest : public MacInstanceTest,
@@ -51,8 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, NegotiationTest,
     ::testing::Values(
         Negotiation{nullptr, kYes, false, kYes, false, 1, 1, {"1000=1", "1001=1"}},
-        Negotiation{"NPDrawingModelCoreGraphics", kYes, false, kYes, false, 1, 1,
-                    {"1000=1", "1001=1"}},
+        Negotiation{
+            "NPDrawingModelCoreGraphics", kYes, false, kYes, false, 1, 1, {"1000=1", "1001=1"}},
         Negotiation{"NPDrawingModelCoreAnimation", kYes, false, kYes, false, -1, -1, {}},
         Negotiation{"npdrawingmodelcoregraphics", kYes, false, kYes, false, -1, -1, {}},
         Negotiation{"", kYes, false, kYes, false, -1, -1, {}},

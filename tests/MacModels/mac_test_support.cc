@@ -67,8 +67,8 @@ void RecordingMacPlatform::restoreGState(CGContextRef context) {
 void RecordingMacPlatform::fillRectGenericRGB(CGContextRef context, const Rect& r,
                                               const Color& color) {
   std::ostringstream out;
-  out << "fill " << contextText(context) << " rect " << r.x << "," << r.y << "," << r.width
-      << "," << r.height << " genericRGB " << colorText(color);
+  out << "fill " << contextText(context) << " rect " << r.x << "," << r.y << "," << r.width << ","
+      << r.height << " genericRGB " << colorText(color);
   drawing.push_back(out.str());
 }
 

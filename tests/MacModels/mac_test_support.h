@@ -40,8 +40,7 @@ class RecordingMacPlatform : public FB::MacPlatform {
   void setFillColor(CGContextRef context, const Color& color) override;
   void setTextMatrix(CGContextRef context, const Matrix& matrix) override;
   void selectFontMacRoman(CGContextRef context, const std::string& name, double size) override;
-  void showTextAtPoint(CGContextRef context, double x, double y,
-                       const std::string& text) override;
+  void showTextAtPoint(CGContextRef context, double x, double y, const std::string& text) override;
 
   int64_t clock = 0;
   // The window's origin on the screen, which the conversion subtracts.
@@ -77,8 +76,8 @@ class MacModelTest {
  protected:
   MacModelTest();
   // NPP_SetWindow with this geometry (and NP_CGContext when `pair` is set).
-  NPError placeWindow(int32_t x, int32_t y, uint32_t width, uint32_t height,
-                      const NPRect& clip, NP_CGContext* pair = nullptr);
+  NPError placeWindow(int32_t x, int32_t y, uint32_t width, uint32_t height, const NPRect& clip,
+                      NP_CGContext* pair = nullptr);
   // The sink's lines since the last call.
   std::vector<std::string> takeEvents();
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "PluginAuto/MacModels/MacEvents.h"
 #include "mac_test_support.h"
+#include "PluginAuto/MacModels/MacEvents.h"
 
 namespace mac_test {
 namespace {
@@ -110,9 +110,9 @@ TEST_F(OverlayTest, DrawnOncePerFrameWhicheverEventCarriesIt) {
     bool cocoaEvent;
     const char* drawnOn;  // "" for no overlay
   } cases[] = {
-      {"", true, "ctx7"},             // raw draw left alone: on the translated draw
-      {"cocoa", true, "ctx7"},        // raw draw taken: on its context
-      {"", false, "ctx5"},            // Carbon update: on the stored context
+      {"", true, "ctx7"},       // raw draw left alone: on the translated draw
+      {"cocoa", true, "ctx7"},  // raw draw taken: on its context
+      {"", false, "ctx5"},      // Carbon update: on the stored context
       {"carbon", false, "ctx5"},
   };
   for (const Case& c : cases) {

@@ -147,8 +147,7 @@ TEST_F(ExportedTest, AddEventListenerRegistersUnderOnName) {
   Value handler = page.newFunction([](const ValueList&) { return Value(); });
 
   EXPECT_TRUE(browser.invokeDefault(add.value.asObject(), {Value("load"), handler}).ok);
-  EXPECT_TRUE(
-      browser.invokeDefault(add.value.asObject(), {Value("x"), handler, Value(false)}).ok);
+  EXPECT_TRUE(browser.invokeDefault(add.value.asObject(), {Value("x"), handler, Value(false)}).ok);
   EXPECT_TRUE(browser.invokeDefault(remove.value.asObject(), {Value("load"), handler}).ok);
   EXPECT_EQ((std::vector<std::string>{"+onload", "+onx", "-onload"}), api->events);
   ASSERT_EQ(2u, api->handlers.size());

@@ -14,10 +14,10 @@
 #include <boost/function.hpp>
 #include <boost/make_shared.hpp>
 
-#include "NpapiCore/NPJavascriptObject.h"
-#include "NpapiCore/NPObjectAPI.h"
 #include "NpapiCore/NpapiBrowserHost.h"
 #include "NpapiCore/NpapiPluginModule.h"
+#include "NpapiCore/NPJavascriptObject.h"
+#include "NpapiCore/NPObjectAPI.h"
 #include "NpapiCore/OneShotManager.h"
 #include "support/fakebrowser/fake_browser_test.h"
 
@@ -44,14 +44,14 @@ class PlainApi : public FB::JSAPI {
     events.push_back("-" + name);
   }
   using FB::JSAPI::getMemberNames;
+  using FB::JSAPI::GetMethodObject;
+  using FB::JSAPI::GetProperty;
   using FB::JSAPI::HasMethod;
   using FB::JSAPI::HasMethodObject;
   using FB::JSAPI::HasProperty;
-  using FB::JSAPI::GetMethodObject;
-  using FB::JSAPI::GetProperty;
-  using FB::JSAPI::SetProperty;
-  using FB::JSAPI::RemoveProperty;
   using FB::JSAPI::Invoke;
+  using FB::JSAPI::RemoveProperty;
+  using FB::JSAPI::SetProperty;
   void getMemberNames(std::vector<std::string>& out) const override { out = names; }
   std::size_t getMemberCount() const override { return names.size(); }
   bool HasMethod(const std::string& name) const override { return methods.count(name) > 0; }
@@ -134,9 +134,7 @@ class BridgeTest : public fakebrowser::FakeBrowserTest {
   }
 
   // The exported object of `api` as the page holds it.
-  Value exported(const FB::JSAPIPtr& api) {
-    return Value::adopt(host->WrapJSAPI(api, false));
-  }
+  Value exported(const FB::JSAPIPtr& api) { return Value::adopt(host->WrapJSAPI(api, false)); }
 
   // A proxy over a page value that is an object.
   FB::JSObjectPtr proxyOf(const Value& value) {

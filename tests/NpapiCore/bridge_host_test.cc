@@ -161,16 +161,18 @@ TEST_F(HostTest, DelayedInvokeCallsThePageFromATimer) {
     return Value();
   });
   Value holder = page.newObject();
-  fakebrowser::PageModel::set(holder.asObject(), "run", page.newFunction([&seen](const ValueList& args) {
-    seen.push_back("member " + args.at(0).asString());
-    return Value();
-  }));
+  fakebrowser::PageModel::set(holder.asObject(), "run",
+                              page.newFunction([&seen](const ValueList& args) {
+                                seen.push_back("member " + args.at(0).asString());
+                                return Value();
+                              }));
 
   FB::VariantList args;
   args.push_back(std::string("a"));
   args.push_back(2);
   EXPECT_GE(host->delayedInvoke(0, proxyOf(f), args), 0);
-  EXPECT_GE(host->delayedInvoke(0, proxyOf(holder), FB::VariantList(1, std::string("m")), "run"), 0);
+  EXPECT_GE(host->delayedInvoke(0, proxyOf(holder), FB::VariantList(1, std::string("m")), "run"),
+            0);
   EXPECT_TRUE(seen.empty());
   browser.pump();
   EXPECT_EQ((std::vector<std::string>{"a2", "member m"}), seen);

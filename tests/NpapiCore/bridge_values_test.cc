@@ -57,12 +57,9 @@ TEST_F(ValuesTest, PageValuesReachThePluginByType) {
     Value in;
     FB::variant out;
   } cases[] = {
-      {Value(), FB::variant()},
-      {Value::null(), FB::variant(FB::variant_detail::null())},
-      {Value(false), false},
-      {Value(-4), -4},
-      {Value(0.5), 0.5},
-      {Value("a\0b"), std::string("a")},
+      {Value(), FB::variant()}, {Value::null(), FB::variant(FB::variant_detail::null())},
+      {Value(false), false},    {Value(-4), -4},
+      {Value(0.5), 0.5},        {Value("a\0b"), std::string("a")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in.describe());
@@ -111,9 +108,7 @@ TEST_F(ValuesTest, PageObjectsBecomeNewProxiesEachTime) {
 
 TEST_F(ValuesTest, OwnObjectsComeBackAsThemselves) {
   PlainApiPtr api = boost::make_shared<PlainApi>();
-  api->onInvoke = [](const std::string& name, const FB::VariantList&) {
-    return FB::variant(name);
-  };
+  api->onInvoke = [](const std::string& name, const FB::VariantList&) { return FB::variant(name); };
   Value object = exported(api);
   size_t calls = browser.objects().liveCount();
   FB::JSObjectPtr proxy = proxyOf(object);

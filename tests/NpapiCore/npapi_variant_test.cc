@@ -15,8 +15,8 @@ namespace {
 
 // Which of the seven type tests answer true, as a bit per NPVariantType.
 unsigned typeTestAnswers(const NPVariant& v) {
-  const bool answers[] = {NPVariantIsVoid(v),   NPVariantIsNull(v),   NPVariantIsBool(v),
-                          NPVariantIsInt32(v),  NPVariantIsDouble(v), NPVariantIsString(v),
+  const bool answers[] = {NPVariantIsVoid(v),  NPVariantIsNull(v),   NPVariantIsBool(v),
+                          NPVariantIsInt32(v), NPVariantIsDouble(v), NPVariantIsString(v),
                           NPVariantIsObject(v)};
   unsigned bits = 0;
   for (unsigned i = 0; i < sizeof(answers) / sizeof(answers[0]); ++i) {

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
+#include <boost/make_shared.hpp>
 // After GoogleTest, whose own names Xlib's macros (None, Bool) would clash with.
 #include <X11/Xlib.h>
 
+#include "fixture_plugin/EventText.h"
 #include "NpapiCore/PluginWindowX11.h"
 #include "PluginCore/KeyCodes.h"
-#include "fixture_plugin/EventText.h"
 
 namespace {
 
@@ -125,17 +125,17 @@ TEST_F(X11WindowTest, KeysFocusAndExpose) {
   other.type = PropertyNotify;
   EXPECT_FALSE(window->handleEvent(other));
 
-  EXPECT_EQ((Lines{"keydown key=52 os=36 mods=1", "keyup key=84 os=38 mods=1", "focus 1",
-                   "focus 0", "refresh area=6,5,56,105"}),
+  EXPECT_EQ((Lines{"keydown key=52 os=36 mods=1", "keyup key=84 os=38 mods=1", "focus 1", "focus 0",
+                   "refresh area=6,5,56,105"}),
             sink->take());
 }
 
 TEST_F(X11WindowTest, KeyTableMatchesTheMacOnesForSharedKeys) {
   struct Pair {
     uint32_t x11, system;
-  } pairs[] = {{9, FB::kKeyEscape}, {23, FB::kKeyTab},   {50, FB::kKeyShift},
-               {67, FB::kKeyF1},    {68, FB::kKeyF2},    {96, FB::kKeyF12},
-               {111, FB::kKeyUp},   {116, FB::kKeyDown}, {119, FB::kKeyDelete},
+  } pairs[] = {{9, FB::kKeyEscape},     {23, FB::kKeyTab},    {50, FB::kKeyShift},
+               {67, FB::kKeyF1},        {68, FB::kKeyF2},     {96, FB::kKeyF12},
+               {111, FB::kKeyUp},       {116, FB::kKeyDown},  {119, FB::kKeyDelete},
                {22, FB::kKeyBackspace}, {0, FB::kKeyUnknown}, {255, FB::kKeyUnknown}};
   for (const Pair& p : pairs) EXPECT_EQ(p.system, FB::Npapi::systemKeyFromX11(p.x11)) << p.x11;
 }

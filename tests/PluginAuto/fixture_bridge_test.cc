@@ -30,8 +30,8 @@ class FixtureBridgeTest : public fakebrowser::FixturePageTest {
 
 TEST_F(FixtureBridgeTest, EchoReturnsEveryValueType) {
   Value pageObject = page.newObject();
-  for (const Value& v : {Value(), Value::null(), Value(true), Value(false), Value(42),
-                         Value(-2.5), Value("text"), Value("\xC3\xA9t\xC3\xA9"), pageObject}) {
+  for (const Value& v : {Value(), Value::null(), Value(true), Value(false), Value(42), Value(-2.5),
+                         Value("text"), Value("\xC3\xA9t\xC3\xA9"), pageObject}) {
     Outcome r = call("echo", {v});
     EXPECT_TRUE(r.ok) << v.describe() << ": " << r.exception;
     EXPECT_EQ(v, r.value) << v.describe() << " came back as " << r.value.describe();
@@ -127,7 +127,8 @@ TEST_F(FixtureBridgeTest, FiredEventReachesAListener) {
   EXPECT_FALSE(browser.hasMethod(object, "addEventListener"));
   Outcome adder = browser.getProperty(object, "addEventListener");
   ASSERT_TRUE(adder.ok) << adder.exception;
-  Outcome added = browser.invokeDefault(adder.value.asObject(), {Value("fixture"), listener, Value(false)});
+  Outcome added =
+      browser.invokeDefault(adder.value.asObject(), {Value("fixture"), listener, Value(false)});
   ASSERT_TRUE(added.ok) << added.exception;
   EXPECT_EQ("", added.exception);
   Outcome fired = call("fireFixture", {Value(5)});

@@ -22,14 +22,17 @@ const char kPage[] = "https://www.fennolark.com/fixture.html";
 
 class FixtureModuleTest : public fakebrowser::FakeBrowserTest {
  protected:
-  void SetUp() override { ASSERT_TRUE(browser.load(ZVK_FIXTURE_PLUGIN_PATH)) << browser.loadError(); }
+  void SetUp() override {
+    ASSERT_TRUE(browser.load(ZVK_FIXTURE_PLUGIN_PATH)) << browser.loadError();
+  }
 };
 
 TEST_F(FixtureModuleTest, AnnouncesTheVersionedAndTheBareTypeAndItsName) {
-  EXPECT_EQ("application/x-zvk-fixture,version=1.0::Framework Fixture Plugin;"
-            "application/x-zvk-fixture::Framework Fixture Plugin;"
-            "application/x-zvk-fixture-direct::Framework Fixture Plugin, methods called directly;",
-            browser.mimeDescription());
+  EXPECT_EQ(
+      "application/x-zvk-fixture,version=1.0::Framework Fixture Plugin;"
+      "application/x-zvk-fixture::Framework Fixture Plugin;"
+      "application/x-zvk-fixture-direct::Framework Fixture Plugin, methods called directly;",
+      browser.mimeDescription());
   std::string text;
   EXPECT_EQ(NPERR_NO_ERROR, browser.pluginText(NPPVpluginNameString, &text));
   EXPECT_EQ("zvkfixture", text);
@@ -87,7 +90,9 @@ TEST_F(FixtureModuleTest, InstanceIsWindowlessAndReadsItsParameters) {
   struct Case {
     const char* name;
     Value expected;
-  } cases[] = {{"color", Value("red")}, {"twice", Value("second")}, {"empty", Value()},
+  } cases[] = {{"color", Value("red")},
+               {"twice", Value("second")},
+               {"empty", Value()},
                {"missing", Value()}};
   for (const Case& c : cases) {
     Outcome r = browser.invoke(object, "param", {Value(c.name)});

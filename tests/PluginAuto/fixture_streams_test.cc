@@ -74,7 +74,6 @@ class FixtureStreamsTest : public fakebrowser::FixturePageTest {
   Value field(const Value& result, const std::string& name) {
     return result.isObject() ? browser.getProperty(result.asObject(), name).value : Value();
   }
-
 };
 
 TEST_F(FixtureStreamsTest, EventsASinkSees) {
@@ -101,28 +100,54 @@ TEST_F(FixtureStreamsTest, EventsASinkSees) {
   Resource unknownLength = plain;
   unknownLength.lengthKnown = false;
   const Case cases[] = {
-      {"successful GET", plain, true, {},
+      {"successful GET",
+       plain,
+       true,
+       {},
        "attached\nopened\ndata 0+10 100%\ncompleted ok\ndestroyed\n"},
-      {"sink given with the request", plain, true,
+      {"sink given with the request",
+       plain,
+       true,
        {Value(), Value(false), Value(false), Value(true)},
        "attached\ncreated\nopened\ndata 0+10 100%\ncompleted ok\ndestroyed\n"},
       {"fails before opening", failing, true, {}, "attached\ncompleted failed\ndestroyed\n"},
       {"not found", plain, false, {}, "attached\ncompleted failed\ndestroyed\n"},
-      {"cut with a network error", cut, true, {},
+      {"cut with a network error",
+       cut,
+       true,
+       {},
        "attached\nopened\ndata 0+4 40%\ncompleted failed\ndestroyed\n"},
-      {"cut but ended as complete", cutButDone, true, {},
+      {"cut but ended as complete",
+       cutButDone,
+       true,
+       {},
        "attached\nopened\ndata 0+4 40%\ncompleted failed\ndestroyed\n"},
-      {"notification before the end", notifyFirst, true, {},
+      {"notification before the end",
+       notifyFirst,
+       true,
+       {},
        "attached\nopened\ndata 0+10 100%\ncompleted ok\ndestroyed\n"},
-      {"seeking the browser cannot give", plain, true, {Value(), Value(true)},
+      {"seeking the browser cannot give",
+       plain,
+       true,
+       {Value(), Value(true)},
        "attached\nfailed-open\ncompleted failed\ndestroyed\n"},
-      {"writes larger than the buffer", large, true, {Value(4)},
+      {"writes larger than the buffer",
+       large,
+       true,
+       {Value(4)},
        "attached\nopened\ndata 0+4 100%\ndata 4+4 100%\ndata 8+2 100%\ncompleted ok\n"
        "destroyed\n"},
       {"length 0", empty, true, {}, "attached\nopened\ncompleted ok\ndestroyed\n"},
-      {"length unknown", unknownLength, true, {Value(4)},
+      {"length unknown",
+       unknownLength,
+       true,
+       {Value(4)},
        "attached\nopened\ndata 0+4 0%\ndata 4+4 0%\ndata 8+2 0%\ncompleted ok\ndestroyed\n"},
-      {"cached file", plain, true, {Value(), Value(false), Value(true)},
+      {"cached file",
+       plain,
+       true,
+       {Value(), Value(false), Value(true)},
        "attached\nopened\ndata 0+10 100%\ncompleted ok\ndestroyed\n"},
   };
   int n = 0;
@@ -139,8 +164,8 @@ TEST_F(FixtureStreamsTest, EventsASinkSees) {
 
 TEST_F(FixtureStreamsTest, RequestsAreNormalisedAndCachedFilesAsked) {
   browser.serve("https://www.fennolark.com/a%20b?x=1&y=2", Resource("z"));
-  call("recordStream", {Value("HTTPS://WWW.Fennolark.com/a b?y=2&x=1"), Value(), Value(false),
-                        Value(true)});
+  call("recordStream",
+       {Value("HTTPS://WWW.Fennolark.com/a b?y=2&x=1"), Value(), Value(false), Value(true)});
   settle();
   ASSERT_EQ(1u, browser.streamRequests().size());
   EXPECT_EQ("https://www.fennolark.com/a%20b?x=1&y=2", browser.streamRequests()[0].url);

@@ -21,14 +21,13 @@ typedef std::vector<std::string> Lines;
 
 class FixtureWindowTest : public fakebrowser::FixturePageTest {
  protected:
-
   Lines windowEvents() {
     Outcome r = browser.invoke(inst.scriptableObject(), "windowEvents");
     EXPECT_TRUE(r.ok) << r.exception;
     Lines lines;
     if (!r.value.isObject()) return lines;
-    int32_t length = static_cast<int32_t>(
-        browser.getProperty(r.value.asObject(), "length").value.asNumber());
+    int32_t length =
+        static_cast<int32_t>(browser.getProperty(r.value.asObject(), "length").value.asNumber());
     for (int32_t i = 0; i < length; ++i)
       lines.push_back(browser.getProperty(r.value.asObject(), i).value.asString());
     return lines;

@@ -13,10 +13,13 @@ typedef void (*Slot)();
 const size_t kSlots = (sizeof(NPNetscapeFuncs) - 2 * sizeof(uint16_t)) / sizeof(Slot);
 
 Slot* slotsOf(NPNetscapeFuncs* table) {
-  return reinterpret_cast<Slot*>(reinterpret_cast<char*>(table) + offsetof(NPNetscapeFuncs, geturl));
+  return reinterpret_cast<Slot*>(reinterpret_cast<char*>(table) +
+                                 offsetof(NPNetscapeFuncs, geturl));
 }
 
-size_t slotIndex(size_t offset) { return (offset - offsetof(NPNetscapeFuncs, geturl)) / sizeof(Slot); }
+size_t slotIndex(size_t offset) {
+  return (offset - offsetof(NPNetscapeFuncs, geturl)) / sizeof(Slot);
+}
 
 #define SLOT(member) slotIndex(offsetof(NPNetscapeFuncs, member))
 
@@ -50,11 +53,21 @@ TEST(CopyBrowserFunctions, EntriesFollowTheBrowserVersion) {
     size_t slot;
     uint16_t firstVersion;  // 0: always copied
   } cases[] = {
-      {SLOT(geturl), 0},          {SLOT(reloadplugins), 0},       {SLOT(geturlnotify), 0},
-      {SLOT(getvalue), 0},        {SLOT(getstringidentifier), 0}, {SLOT(createobject), 0},
-      {SLOT(setexception), 0},    {SLOT(construct), 0},           {SLOT(pushpopupsenabledstate), 16},
-      {SLOT(poppopupsenabledstate), 16}, {SLOT(enumerate), 18},   {SLOT(getvalueforurl), 21},
-      {SLOT(setvalueforurl), 21}, {SLOT(getauthenticationinfo), 21}, {SLOT(scheduletimer), 23},
+      {SLOT(geturl), 0},
+      {SLOT(reloadplugins), 0},
+      {SLOT(geturlnotify), 0},
+      {SLOT(getvalue), 0},
+      {SLOT(getstringidentifier), 0},
+      {SLOT(createobject), 0},
+      {SLOT(setexception), 0},
+      {SLOT(construct), 0},
+      {SLOT(pushpopupsenabledstate), 16},
+      {SLOT(poppopupsenabledstate), 16},
+      {SLOT(enumerate), 18},
+      {SLOT(getvalueforurl), 21},
+      {SLOT(setvalueforurl), 21},
+      {SLOT(getauthenticationinfo), 21},
+      {SLOT(scheduletimer), 23},
       {SLOT(unscheduletimer), 23},
   };
   for (uint16_t version : {14, 16, 18, 21, 23, 26}) {
@@ -71,10 +84,10 @@ TEST(CopyBrowserFunctions, EntriesFollowTheBrowserVersion) {
 
 TEST(CopyBrowserFunctions, NeverCopiedEntriesKeepTheDestinationAndAsyncCallIsOurs) {
   Tables t(26);
-  for (size_t slot : {SLOT(getJavaEnv), SLOT(getJavaPeer), SLOT(popupcontextmenu),
-                      SLOT(convertpoint), SLOT(handleevent), SLOT(unfocusinstance),
-                      SLOT(urlredirectresponse), SLOT(initasyncsurface),
-                      SLOT(finalizeasyncsurface), SLOT(setcurrentasyncsurface)}) {
+  for (size_t slot :
+       {SLOT(getJavaEnv), SLOT(getJavaPeer), SLOT(popupcontextmenu), SLOT(convertpoint),
+        SLOT(handleevent), SLOT(unfocusinstance), SLOT(urlredirectresponse), SLOT(initasyncsurface),
+        SLOT(finalizeasyncsurface), SLOT(setcurrentasyncsurface)}) {
     EXPECT_TRUE(t.kept(slot)) << slot;
   }
   EXPECT_EQ(&FB::Npapi::OneShotManager::enqueueEntry, t.dst.pluginthreadasynccall);

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include <boost/thread/thread.hpp>
 #include <gtest/gtest.h>
+#include <boost/thread/thread.hpp>
 
 #include "NpapiCore/OneShotManager.h"
 
@@ -23,7 +23,8 @@ class FakeHandOver : public FB::Npapi::OneShotHandOver {
   bool dropsRequestsOfDestroyedInstances() const override { return true; }
   void destroyed(NPP npp) {
     std::vector<NPP> kept;
-    for (NPP r : requests) if (r != npp) kept.push_back(r);
+    for (NPP r : requests)
+      if (r != npp) kept.push_back(r);
     requests.swap(kept);
   }
   // Runs the requests pending now, as the main thread would.
@@ -131,7 +132,8 @@ TEST_F(OneShotManagerTest, CallsQueuedFromManyThreadsAllRunOnce) {
   boost::thread_group threads;
   for (int t = 0; t < 4; ++t) {
     threads.create_thread([this, t] {
-      for (int i = 0; i < 100; ++i) manager.enqueue(key(1), &Recorder::call, &recorders[t * 100 + i]);
+      for (int i = 0; i < 100; ++i)
+        manager.enqueue(key(1), &Recorder::call, &recorders[t * 100 + i]);
     });
   }
   threads.join_all();

@@ -1,8 +1,8 @@
 #include <utility>
 #include <vector>
 
-#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
+#include <boost/make_shared.hpp>
 
 #include "PluginCore/MimeDescription.h"
 #include "PluginCore/PluginCore.h"
@@ -70,13 +70,14 @@ TEST(PluginCore, WindowlessIsDecidedOnceFromTheParameter) {
   struct Case {
     const char* value;
     bool expected;
-  } cases[] = {{nullptr, false}, {"yes", true}, {"no", false}, {"true", true}, {"1", true},
-               {"garbage", false}};
+  } cases[] = {{nullptr, false}, {"yes", true}, {"no", false},
+               {"true", true},   {"1", true},   {"garbage", false}};
   for (const Case& c : cases) {
     boost::shared_ptr<TestCore> core = boost::make_shared<TestCore>();
     if (c.value) core->setParams(FB::VariantMap{{"windowless", FB::variant(std::string(c.value))}});
     EXPECT_EQ(c.expected, core->wantsWindowless()) << (c.value ? c.value : "(none)");
-    core->setParams(FB::VariantMap{{"windowless", FB::variant(std::string(c.expected ? "no" : "yes"))}});
+    core->setParams(
+        FB::VariantMap{{"windowless", FB::variant(std::string(c.expected ? "no" : "yes"))}});
     EXPECT_EQ(c.expected, core->wantsWindowless()) << "changed after deciding";
   }
 }

@@ -1,7 +1,7 @@
 #include <vector>
 
-#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
+#include <boost/make_shared.hpp>
 
 #include "PluginCore/PluginEvent.h"
 #include "PluginCore/PluginEventSource.h"

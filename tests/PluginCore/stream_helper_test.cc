@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <string>
 
-#include <boost/thread/thread.hpp>
 #include <gtest/gtest.h>
+#include <boost/thread/thread.hpp>
 
 #include "PluginCore/BrowserStreamManager.h"
 #include "PluginCore/SimpleStreamHelper.h"
@@ -248,7 +248,8 @@ TEST_F(AsyncRequestTest, AWorkerWaitsForTheMainThreadToOpenTheStream) {
   HandStreamPtr stream = boost::make_shared<HandStream>();
   host->next = stream;
   SimpleStreamHelperPtr helper;
-  boost::thread worker([&] { helper = SimpleStreamHelper::AsyncGet(host, uri, recorder.callback()); });
+  boost::thread worker(
+      [&] { helper = SimpleStreamHelper::AsyncGet(host, uri, recorder.callback()); });
   while (!worker.try_join_for(boost::chrono::milliseconds(1))) host->runMainThreadCalls();
   ASSERT_TRUE(helper);
   EXPECT_EQ(stream, helper->currentStream());

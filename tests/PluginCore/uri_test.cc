@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <string>
 
-#include <boost/lexical_cast.hpp>
 #include <gtest/gtest.h>
+#include <boost/lexical_cast.hpp>
 
 namespace FB {
 namespace {
@@ -21,9 +21,8 @@ TEST(PercentCodingTest, DecodeTakesOnlyTwoHexDigits) {
     std::string out;
   };
   const Case cases[] = {
-      {"a%20b", "a b"},   {"%2F%2f", "//"},       {"%", "%"},
-      {"%4", "%4"},       {"%zz%41", "%zzA"},     {"100%", "100%"},
-      {"%%41", "%A"},     {"%00x", std::string("\0x", 2)},
+      {"a%20b", "a b"},   {"%2F%2f", "//"}, {"%", "%"},     {"%4", "%4"},
+      {"%zz%41", "%zzA"}, {"100%", "100%"}, {"%%41", "%A"}, {"%00x", std::string("\0x", 2)},
   };
   for (const Case& c : cases) EXPECT_EQ(c.out, percentDecode(c.in)) << c.in;
 }
@@ -89,12 +88,14 @@ TEST(UriTest, BadInputRaisesTheNamedErrors) {
       EXPECT_STREQ("URI: invalid characters in protocol part", e.what());
     }
   }
-  for (const char* bad_port : {"http://h:/", "http://h:80a/", "http://h:4294967296/", "http://h: 80/"}) {
+  for (const char* bad_port :
+       {"http://h:/", "http://h:80a/", "http://h:4294967296/", "http://h: 80/"}) {
     try {
       parseUri(bad_port);
       ADD_FAILURE() << bad_port;
     } catch (const boost::bad_lexical_cast& e) {
-      EXPECT_STREQ("bad lexical cast: source type value could not be interpreted as target", e.what());
+      EXPECT_STREQ("bad lexical cast: source type value could not be interpreted as target",
+                   e.what());
     }
   }
 }

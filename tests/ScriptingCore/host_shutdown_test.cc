@@ -6,13 +6,13 @@
 #include <mutex>
 #include <string>
 
+#include <gtest/gtest.h>
 #include <boost/function.hpp>
 #include <boost/make_shared.hpp>
 #include <boost/thread/thread.hpp>
-#include <gtest/gtest.h>
 
-#include "ScriptingCore/script_error.h"
 #include "scripting_test_support.h"
+#include "ScriptingCore/script_error.h"
 
 namespace {
 

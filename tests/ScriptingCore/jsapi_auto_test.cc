@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
+#include <boost/make_shared.hpp>
 
-#include "ScriptingCore/JSFunction.h"
 #include "scripting_test_support.h"
+#include "ScriptingCore/JSFunction.h"
 #include "test_api.h"
 
 namespace {
@@ -61,10 +61,10 @@ TEST(JSAPIAutoFailures, MessageTexts) {
        "Error: Argument 2is not optional."},
       {"unconvertible argument", invoke("takeInt", {variant("x")}), isInvalidArguments,
        conversionAt(typeid(std::string), typeid(int), 1)},
-      {"too many arguments", invoke("takeInt", {variant(1), variant(2)}),
-       isInvalidArguments, "Too many arguments, expected 1."},
-      {"too many for two", invoke("add", {variant(1), variant(2), variant(3)}),
-       isInvalidArguments, "Too many arguments, expected 2."},
+      {"too many arguments", invoke("takeInt", {variant(1), variant(2)}), isInvalidArguments,
+       "Too many arguments, expected 1."},
+      {"too many for two", invoke("add", {variant(1), variant(2), variant(3)}), isInvalidArguments,
+       "Too many arguments, expected 2."},
       {"earlier conversion before the count", invoke("add", {variant("x"), variant(1), variant(3)}),
        isInvalidArguments, conversionAt(typeid(std::string), typeid(int), 1)},
       {"not an object", invoke("takeFour", {variant("a"), variant(1), variant("o"), variant(1)}),
@@ -73,14 +73,14 @@ TEST(JSAPIAutoFailures, MessageTexts) {
        invoke("takeFour",
               {variant("a"), variant(1), variant(FB::JSObjectPtr(page)), variant(1), variant(5)}),
        isInvalidArguments, "Too many arguments, expected 4."},
-      {"conversion inside a method", invoke("convertsInside", {variant("x")}),
-       isInvalidArguments, "Could not convert from " + text + " to " + integer},
+      {"conversion inside a method", invoke("convertsInside", {variant("x")}), isInvalidArguments,
+       "Could not convert from " + text + " to " + integer},
       {"conversion inside a setter", [](TestApi& api) { api.SetProperty("number", variant("x")); },
        isInvalidArguments, "Could not convert from " + text + " to " + integer},
       {"unknown method", invoke("nope", {}), isInvalidMember,
        "The specified member does not exist: nope"},
-      {"never set property", [](TestApi& api) { api.GetProperty("unset"); },
-       isInvalidMember, "The specified member does not exist: unset"},
+      {"never set property", [](TestApi& api) { api.GetProperty("unset"); }, isInvalidMember,
+       "The specified member does not exist: unset"},
       {"invoking an attribute", invoke("fixed", {}), isInvalidMember,
        "The specified member does not exist: fixed"},
       {"invoke constructor", invoke("constructor", {}), isInvalidMember,
@@ -91,8 +91,8 @@ TEST(JSAPIAutoFailures, MessageTexts) {
        isPlainScriptError, "Cannot set read-only property fixed"},
       {"remove read-only", [](TestApi& api) { api.unregisterAttribute("fixed"); },
        isPlainScriptError, "Cannot remove read-only property fixed"},
-      {"removing a missing index", [](TestApi& api) { api.RemoveProperty(6); },
-       isInvalidMember, "The specified member does not exist: 6"},
+      {"removing a missing index", [](TestApi& api) { api.RemoveProperty(6); }, isInvalidMember,
+       "The specified member does not exist: 6"},
       {"member's own script error", invoke("fails", {}), isPlainScriptError, "custom failure"},
   };
   for (const FailureCase& c : cases) {
@@ -144,7 +144,8 @@ TEST(JSAPIAutoMethods, ArgumentsAreConvertedAndResultsReturned) {
   EXPECT_EQ(5, api->lastInt);
   EXPECT_EQ(7, api->Invoke("add", {variant(3.5), variant("4")}).cast<int>());
   // No parameters: extra arguments are ignored.
-  EXPECT_EQ("done", api->Invoke("noArgs", {variant(1), variant(2), variant(3)}).cast<std::string>());
+  EXPECT_EQ("done",
+            api->Invoke("noArgs", {variant(1), variant(2), variant(3)}).cast<std::string>());
   // A variant parameter is optional.
   EXPECT_TRUE(api->Invoke("optional", {}).is_empty());
   EXPECT_TRUE(api->lastVariant.is_empty());
@@ -215,8 +216,9 @@ TEST(JSAPIAutoMembers, FreshObjectListsTheBuiltInsInByteOrder) {
   boost::shared_ptr<FB::JSAPIAuto> api = boost::make_shared<FB::JSAPIAuto>();
   std::vector<std::string> names;
   api->getMemberNames(names);
-  EXPECT_EQ(std::vector<std::string>({"getAttribute", "setAttribute", "toString", "valid", "value"}),
-            names);
+  EXPECT_EQ(
+      std::vector<std::string>({"getAttribute", "setAttribute", "toString", "valid", "value"}),
+      names);
   EXPECT_EQ(5u, api->getMemberCount());
   std::vector<std::wstring> wide;
   api->getMemberNames(wide);

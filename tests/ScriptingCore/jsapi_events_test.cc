@@ -5,12 +5,12 @@
 #include <atomic>
 #include <set>
 
+#include <gtest/gtest.h>
 #include <boost/make_shared.hpp>
 #include <boost/thread/thread.hpp>
-#include <gtest/gtest.h>
 
-#include "ScriptingCore/JSAPIAuto.h"
 #include "scripting_test_support.h"
+#include "ScriptingCore/JSAPIAuto.h"
 
 namespace {
 
@@ -189,9 +189,9 @@ TEST(FireJSEvent, EveryListenerGetsTheEventObject) {
   const FB::VariantMap& event = other->asyncCalls[0].args[0].cast<FB::VariantMap>();
   FB::JSAPIPtr self = api;
   FB::VariantMap expected{
-      {"type", FB::variant("onload")},        {"target", FB::variant(self)},
-      {"currentTarget", FB::variant(self)},   {"eventPhase", FB::variant(2)},
-      {"bubbles", FB::variant(false)},        {"cancelable", FB::variant(false)},
+      {"type", FB::variant("onload")},         {"target", FB::variant(self)},
+      {"currentTarget", FB::variant(self)},    {"eventPhase", FB::variant(2)},
+      {"bubbles", FB::variant(false)},         {"cancelable", FB::variant(false)},
       {"namespaceURI", FB::variant("onload")}, {"extra", FB::variant(1)},
       {"arguments", FB::variant(args(5))}};
   ASSERT_EQ(expected.size(), event.size());
@@ -211,9 +211,8 @@ TEST(CreateEvent, ArgumentsOverwriteAMemberOfThatName) {
   FB::VariantMap event = FB::CreateEvent(FB::JSAPIPtr(), "e", members, args(3));
   EXPECT_EQ(2, event["eventPhase"].cast<int>());
   EXPECT_EQ(3, event["arguments"].cast<FB::VariantList>()[0].cast<int>());
-  EXPECT_TRUE(FB::CreateEvent(FB::JSAPIPtr(), "e", members)["arguments"]
-                  .cast<FB::VariantList>()
-                  .empty());
+  EXPECT_TRUE(
+      FB::CreateEvent(FB::JSAPIPtr(), "e", members)["arguments"].cast<FB::VariantList>().empty());
 }
 
 TEST(Invalidation, AnInvalidObjectFiresNothingButItsOwnHandlerAttribute) {
@@ -234,8 +233,11 @@ TEST(Invalidation, AnInvalidObjectFiresNothingButItsOwnHandlerAttribute) {
   EXPECT_EQ(1u, listener->asyncCalls.size());
   // The attribute handler of FireJSEvent runs even on an invalid object.
   ASSERT_EQ(2u, attributeHandler->asyncCalls.size());
-  EXPECT_EQ("onload",
-            attributeHandler->asyncCalls[1].args[0].cast<FB::VariantMap>().at("type").cast<std::string>());
+  EXPECT_EQ("onload", attributeHandler->asyncCalls[1]
+                          .args[0]
+                          .cast<FB::VariantMap>()
+                          .at("type")
+                          .cast<std::string>());
   attributeHandler->forgetCalls();
 }
 
@@ -265,7 +267,8 @@ TEST(Proxies, EventsAreReFiredWithTheProxyInPlaceOfTheObject) {
   FB::JSAPIPtr self = api;
   FB::VariantList nested{FB::variant(self), FB::variant(4)};
   FB::VariantMap map{{"who", FB::variant(self)}};
-  api->FireEvent("onfoo", FB::VariantList{FB::variant(self), FB::variant(nested), FB::variant(map)});
+  api->FireEvent("onfoo",
+                 FB::VariantList{FB::variant(self), FB::variant(nested), FB::variant(map)});
 
   ASSERT_EQ(1u, proxyListener->asyncCalls.size());
   const FB::VariantList& got = proxyListener->asyncCalls[0].args;

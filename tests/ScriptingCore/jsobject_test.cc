@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
 #include <boost/make_shared.hpp>
 #include <boost/thread/thread.hpp>
-#include <gtest/gtest.h>
 
-#include "ScriptingCore/JSFunction.h"
 #include "scripting_test_support.h"
+#include "ScriptingCore/JSFunction.h"
 #include "test_api.h"
 
 namespace {
@@ -47,8 +47,9 @@ TEST(JSFunction, CallAndApplyReachTheOwnersMethod) {
   FB::JSAPIPtr add = api->GetMethodObject("add");
   variant pageThis = variant(FB::variant_detail::null());
   EXPECT_EQ(3, add->Invoke("call", {pageThis, variant(1), variant(2)}).cast<int>());
-  EXPECT_EQ(3, add->Invoke("apply", {pageThis, variant(VariantList{variant(1), variant(2)})})
-                   .cast<int>());
+  EXPECT_EQ(
+      3,
+      add->Invoke("apply", {pageThis, variant(VariantList{variant(1), variant(2)})}).cast<int>());
   // A page array is read through "length" and the indexes.
   FB::JSObjectPtr array = pageArray({variant(4), variant("5")});
   EXPECT_EQ(9, add->Invoke("apply", {pageThis, variant(array)}).cast<int>());
@@ -137,8 +138,8 @@ TEST(JSObjectValues, ArraysAndObjectsAreReadFromThePage) {
   FB::JSObject::GetObjectValues(object, existing);
   EXPECT_EQ(9, existing["a"].cast<int>());
 
-  VariantList list = variant(FB::JSObjectPtr(pageArray({variant(3), variant(true)})))
-                         .convert_cast<VariantList>();
+  VariantList list =
+      variant(FB::JSObjectPtr(pageArray({variant(3), variant(true)}))).convert_cast<VariantList>();
   ASSERT_EQ(2u, list.size());
   EXPECT_EQ(3, list[0].cast<int>());
   EXPECT_TRUE(list[1].cast<bool>());
@@ -150,10 +151,16 @@ TEST(JSObjectValues, ArrayLengthsThePageMadeUp) {
     variant length;
     size_t read;  // elements read; SIZE_MAX: refused
   } cases[] = {
-      {variant(2.0), 2},         {variant(2.7), 2},      {variant(-1.0), 0},
-      {variant(std::nan("")), 0}, {variant(0), 0},        {variant(1048576.0), 1048576},
-      {variant(1048577.0), SIZE_MAX}, {variant(4294967295.0), SIZE_MAX},
-      {variant(1e300), SIZE_MAX},  {variant(HUGE_VAL), SIZE_MAX},
+      {variant(2.0), 2},
+      {variant(2.7), 2},
+      {variant(-1.0), 0},
+      {variant(std::nan("")), 0},
+      {variant(0), 0},
+      {variant(1048576.0), 1048576},
+      {variant(1048577.0), SIZE_MAX},
+      {variant(4294967295.0), SIZE_MAX},
+      {variant(1e300), SIZE_MAX},
+      {variant(HUGE_VAL), SIZE_MAX},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.length.convert_cast<std::string>());

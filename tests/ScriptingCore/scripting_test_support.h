@@ -88,8 +88,8 @@ class FakePageObject : public FB::JSObject {
   FB::variant Construct(const FB::VariantList&) override { return FB::variant(); }
 
   using FB::JSAPI::GetProperty;
-  using FB::JSAPI::SetProperty;
   using FB::JSAPI::Invoke;
+  using FB::JSAPI::SetProperty;
 
   static std::string indexName(int index) { return boost::lexical_cast<std::string>(index); }
 

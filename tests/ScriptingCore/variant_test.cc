@@ -7,9 +7,9 @@
 #include <typeinfo>
 #include <vector>
 
-#include <boost/optional.hpp>
 #include <gtest/gtest.h>
 #include <utf8.h>
+#include <boost/optional.hpp>
 
 #include "ScriptingCore/utf8_tools.h"
 
@@ -141,29 +141,27 @@ TEST(VariantConversionTable, ToDouble) {
 }
 
 TEST(VariantConversionTable, ToBool) {
-  CheckConversions<bool>(
-      {
-          {"bool", true, true},
-          {"YES", std::string("YES"), true},
-          {"True", std::string("True"), true},
-          {"T", std::string("T"), true},
-          {"y", std::string("y"), true},
-          {"1", std::string("1"), true},
-          {"no", std::string("no"), false},
-          {"0", std::string("0"), false},
-          {"empty text", std::string(), false},
-          {"blank then yes", std::string(" yes"), false},
-          {"wide TRUE", std::wstring(L"TRUE"), true},
-          {"wide nope", std::wstring(L"nope"), false},
-          {"double half", 0.5, false},
-          {"double two", 2.0, true},
-          {"int", -1, true},
-          {"int zero", 0, false},
-      });
+  CheckConversions<bool>({
+      {"bool", true, true},
+      {"YES", std::string("YES"), true},
+      {"True", std::string("True"), true},
+      {"T", std::string("T"), true},
+      {"y", std::string("y"), true},
+      {"1", std::string("1"), true},
+      {"no", std::string("no"), false},
+      {"0", std::string("0"), false},
+      {"empty text", std::string(), false},
+      {"blank then yes", std::string(" yes"), false},
+      {"wide TRUE", std::wstring(L"TRUE"), true},
+      {"wide nope", std::wstring(L"nope"), false},
+      {"double half", 0.5, false},
+      {"double two", 2.0, true},
+      {"int", -1, true},
+      {"int zero", 0, false},
+  });
   // Values without a word go through the long conversion, so its failures
   // name long as the target.
-  CheckConversions<bool>({{"undefined", empty(), kFails}, {"null", null(), kFails}},
-                         typeid(long));
+  CheckConversions<bool>({{"undefined", empty(), kFails}, {"null", null(), kFails}}, typeid(long));
 }
 
 TEST(VariantConversionTable, ToNarrowString) {

@@ -24,8 +24,8 @@ std::vector<uint8_t> packageOf(size_t size) {
 }
 
 // Hands the package over in deliveries of `delivery` bytes.
-void deliver(BackgroundPackageHasher* hasher, const std::vector<uint8_t>& package,
-             size_t delivery, size_t until) {
+void deliver(BackgroundPackageHasher* hasher, const std::vector<uint8_t>& package, size_t delivery,
+             size_t until) {
   for (size_t at = 0; at < until; at += delivery) {
     hasher->add(at, package.data() + at, std::min(delivery, until - at));
   }
@@ -73,10 +73,8 @@ TEST(BackgroundPackageHasherTest, HashingEndedMidPackageEndsTheThreadAndGivesNoH
       {"stopped", [](BackgroundPackageHasher* h, const std::vector<uint8_t>&) { h->stop(); }},
       {"a delivery again",
        [](BackgroundPackageHasher* h, const std::vector<uint8_t>& p) { h->add(0, p.data(), 10); }},
-      {"a gap",
-       [](BackgroundPackageHasher* h, const std::vector<uint8_t>& p) {
-         h->add(100001, p.data() + 100001, 10);
-       }},
+      {"a gap", [](BackgroundPackageHasher* h,
+                   const std::vector<uint8_t>& p) { h->add(100001, p.data() + 100001, 10); }},
       {"finished with half the package",
        [](BackgroundPackageHasher* h, const std::vector<uint8_t>& p) {
          EXPECT_FALSE(h->finish(p.size()));

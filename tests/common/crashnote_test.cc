@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/algorithm/string/split.hpp>
-#include <gtest/gtest.h>
 
 #include "common/OsServices_linux.h"
 #include "common/zvkhelpers.h"

@@ -32,9 +32,7 @@ std::string base64LineOf(const std::string& publicKeyFile) {
 
 }  // namespace
 
-bool minisignAvailable() {
-  return std::system("minisign -v >/dev/null 2>&1") == 0;
-}
+bool minisignAvailable() { return std::system("minisign -v >/dev/null 2>&1") == 0; }
 
 MinisignKeyPair::MinisignKeyPair(const std::string& folder, const std::string& name)
     : secretKeyFile_(folder + "/" + name + ".key") {
@@ -46,8 +44,7 @@ MinisignKeyPair::MinisignKeyPair(const std::string& secretKeyFile)
     : secretKeyFile_(secretKeyFile), publicKey_(base64LineOf(publicKeyFileOf(secretKeyFile))) {}
 
 std::string MinisignKeyPair::sign(const std::string& file, bool legacy) const {
-  run(std::string("minisign -S ") + (legacy ? "-l " : "") + "-s " + secretKeyFile_ + " -m " +
-      file);
+  run(std::string("minisign -S ") + (legacy ? "-l " : "") + "-s " + secretKeyFile_ + " -m " + file);
   return readWholeFile(file + ".minisig");
 }
 

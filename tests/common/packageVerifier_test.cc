@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include <boost/algorithm/string/replace.hpp>
 #include <gtest/gtest.h>
+#include <boost/algorithm/string/replace.hpp>
 
 #include "tests/common/minisign_tool.h"
 #include "tests/common/os_test_support.h"
@@ -106,7 +106,11 @@ TEST_F(PackageVerifierTest, SignatureTable) {
        kPackageName, "bad global signature"},
       {"flipped signature", firstOnly, package, withCharacterFlipped(signedByFirst, 1, 40),
        kPackageName, "bad signature, the package is not what was signed"},
-      {"unknown key", {outsider->publicKey()}, package, signedByFirst, kPackageName,
+      {"unknown key",
+       {outsider->publicKey()},
+       package,
+       signedByFirst,
+       kPackageName,
        "signed by an unknown key "},
       {"legacy format", firstOnly, package, legacy, kPackageName,
        "legacy signature format (not prehashed), only \"ED\" signatures are accepted"},
@@ -140,26 +144,31 @@ TEST_F(PackageVerifierTest, SignatureTable) {
                                             " " + lineOf(signedByFirst, 3)),
        kPackageName, "malformed signature file: line 4 is not base64 of 64 bytes"},
       {"a lone carriage return", firstOnly, package,
-       boost::algorithm::replace_first_copy(signedByFirst, "\ntrusted comment: ",
-                                            "\ntrusted comment: \r"),
+       boost::algorithm::replace_first_copy(signedByFirst,
+                                            "\ntrusted comment: ", "\ntrusted comment: \r"),
        kPackageName, "malformed signature file: a line holds a carriage return"},
       {"no untrusted comment", firstOnly, package,
        boost::algorithm::replace_first_copy(signedByFirst, "untrusted comment: ", "comment: "),
        kPackageName, "malformed signature file: line 1 is not an untrusted comment"},
       {"no trusted comment", firstOnly, package,
-       boost::algorithm::replace_first_copy(signedByFirst, "\ntrusted comment: ",
-                                            "\nTrusted comment: "),
+       boost::algorithm::replace_first_copy(signedByFirst,
+                                            "\ntrusted comment: ", "\nTrusted comment: "),
        kPackageName, "malformed signature file: line 3 is not a trusted comment"},
       {"a public key file", firstOnly, package,
        testing::readWholeFile(folder->path() + "/first.pub"), kPackageName,
        "malformed signature file: the signature file has 2 lines instead of 4"},
-      {"a damaged key list", {"RWQ" + std::string(53, '*')}, package, signedByFirst,
-       kPackageName, "signed by an unknown key "},
+      {"a damaged key list",
+       {"RWQ" + std::string(53, '*')},
+       package,
+       signedByFirst,
+       kPackageName,
+       "signed by an unknown key "},
   };
   for (const Case& c : cases) {
     const PackageVerifier verifier{PackageKeyRing(c.keys)};
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(c.package.data());
-    const SignatureVerdict verdict = verifier.check(bytes, c.package.size(), c.signature, c.fileName);
+    const SignatureVerdict verdict =
+        verifier.check(bytes, c.package.size(), c.signature, c.fileName);
     if (*c.refusal == '\0') {
       EXPECT_TRUE(verdict.trusted) << c.name << ": " << verdict.refusal;
     } else {
@@ -215,9 +224,8 @@ TEST(PackageHasherTest, GivesTheHashOnlyForEveryByteInOrder) {
 
 TEST_F(PackageVerifierTest, UnknownKeyIsNamedAsMinisignPrintsIt) {
   const PackageVerifier verifier{PackageKeyRing({outsider->publicKey()})};
-  const SignatureVerdict verdict = verifier.check(
-      reinterpret_cast<const uint8_t*>(package.data()), package.size(), signedByFirst,
-      kPackageName);
+  const SignatureVerdict verdict = verifier.check(reinterpret_cast<const uint8_t*>(package.data()),
+                                                  package.size(), signedByFirst, kPackageName);
   // minisign's public key file names the key id in its comment (without
   // leading zeros, so with 15 digits for one key in 16).
   const std::string pub = testing::readWholeFile(folder->path() + "/first.pub");
@@ -236,7 +244,8 @@ TEST_F(PackageVerifierTest, TrustedCommentMustNameExactlyOneFile) {
   };
   const Case cases[] = {
       {"release 3.1.4.1", "the trusted comment names no file"},
-      {"file:zvkplugin_3.1.4.1.tgz\tfile:other.tgz", "the trusted comment names more than one file"},
+      {"file:zvkplugin_3.1.4.1.tgz\tfile:other.tgz",
+       "the trusted comment names more than one file"},
       {"file:zvkplugin_3.1.4.1.tgz", ""},
       {"release\tfile:zvkplugin_3.1.4.1.tgz\tchannel:beta", ""},
       {"release file:zvkplugin_3.1.4.1.tgz", "the trusted comment names no file"},

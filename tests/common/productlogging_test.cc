@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
+#include <boost/filesystem.hpp>
 
 #include "common/OsServices.h"
 #include "talk/base/logging.h"
@@ -90,7 +90,8 @@ TEST_F(ProductLoggingTest, OneLogFilePerProcessWithItsLinesInTheLogFormat) {
   ASSERT_EQ(1u, files.size());
   std::smatch name;
   const std::string file_name = files[0].filename().string();
-  ASSERT_TRUE(std::regex_match(file_name, name, std::regex(R"(zvkinstallplugin\.(\d+)_(\d+)\.log\.dec)")))
+  ASSERT_TRUE(
+      std::regex_match(file_name, name, std::regex(R"(zvkinstallplugin\.(\d+)_(\d+)\.log\.dec)")))
       << file_name;
   EXPECT_GE(std::stol(name[1]), before);
   EXPECT_LE(std::stol(name[1]), after);

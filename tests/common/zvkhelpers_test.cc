@@ -76,8 +76,8 @@ TEST(PluginColorTest, FirstNineCharactersDecide) {
   for (const Case& c : cases) {
     LogCapture log;
     EXPECT_EQ(c.color, getPluginColor(c.name)) << c.name;
-    const bool logged = log.text().find(std::string("Invalid plugin color ") + c.name + "\n") !=
-                        std::string::npos;
+    const bool logged =
+        log.text().find(std::string("Invalid plugin color ") + c.name + "\n") != std::string::npos;
     EXPECT_EQ(c.color == kPluginColorInvalid, logged) << c.name << ": " << log.text();
   }
 }
@@ -98,9 +98,10 @@ TEST_F(MasterVersionTest, ReadsTheVersionOfTheInstalledBundle) {
   install("otherplugin_9.9.9.9.so");
   LogCapture log;
   EXPECT_EQ("1.2.3.4\n", findMasterPluginVersion());
-  EXPECT_NE(std::string::npos, log.text().find("Command is ls \"" + home_.path() +
-                                                "//.mozilla/plugins\"| grep -i zvkplugin | cut -d '_' "
-                                                "-f2 | cut -d '.' -f1-4\n"));
+  EXPECT_NE(std::string::npos,
+            log.text().find("Command is ls \"" + home_.path() +
+                            "//.mozilla/plugins\"| grep -i zvkplugin | cut -d '_' "
+                            "-f2 | cut -d '.' -f1-4\n"));
   EXPECT_NE(std::string::npos, log.text().find("Master plugin version is 1.2.3.4\n"));
 }
 

@@ -14,18 +14,18 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <boost/filesystem.hpp>
 #include <boost/make_shared.hpp>
 #include <boost/thread/condition_variable.hpp>
-#include <gtest/gtest.h>
 
 #include "PluginCore/URI.h"
-#include "tests/PluginCore/stream_test_support.h"
-#include "tests/ScriptingCore/scripting_test_support.h"
+#include "talk/base/logging.h"
 #include "tests/common/minisign_tool.h"
 #include "tests/common/os_test_support.h"
+#include "tests/PluginCore/stream_test_support.h"
+#include "tests/ScriptingCore/scripting_test_support.h"
 #include "tests/talk_base/log_test_support.h"
-#include "talk/base/logging.h"
 
 namespace fs = boost::filesystem;
 
@@ -222,14 +222,15 @@ class UpdaterTest : public ::testing::Test {
     failure->forget();
   }
   void endDownload(const std::string& body) {
-    updater->updatePluginCallback(true, FB::ResponseHeaders(), bytes(body), body.size(), 0,
-                                  true);
+    updater->updatePluginCallback(true, FB::ResponseHeaders(), bytes(body), body.size(), 0, true);
   }
   void reportProgress(float percent) {
-    updater->updatePluginCallback(true, FB::ResponseHeaders(), boost::shared_array<uint8_t>(),
-                                  0, percent, false);
+    updater->updatePluginCallback(true, FB::ResponseHeaders(), boost::shared_array<uint8_t>(), 0,
+                                  percent, false);
   }
-  std::string downloads() const { return standIn().data + "/Fenno Lark/zvkinstallplugin/downloads"; }
+  std::string downloads() const {
+    return standIn().data + "/Fenno Lark/zvkinstallplugin/downloads";
+  }
   void clearLog() {
     std::lock_guard<std::mutex> lock(log->mutex);
     log->writes.clear();
@@ -238,7 +239,8 @@ class UpdaterTest : public ::testing::Test {
   int logLines(const std::string& text) const {
     std::istringstream lines(log->text());
     int count = 0;
-    for (std::string line; std::getline(lines, line);) count += line.find(text) != std::string::npos;
+    for (std::string line; std::getline(lines, line);)
+      count += line.find(text) != std::string::npos;
     return count;
   }
 
@@ -263,8 +265,8 @@ TEST_F(UpdaterTest, ProgressReachesThePageAtMostEveryHalfSecondButAlwaysAtTheEnd
   // The first report always passes, then one at least half a second after
   // the last one passed; 100 percent or more always passes. (Steps in
   // sixteenths of a second, exact in binary.)
-  const Step steps[] = {{0, 1},     {0.125, 2}, {0.125, 3}, {0.125, 4},  {0.125, 5},
-                        {0.25, 6},  {0.125, 7}, {0.0625, 8}, {0, 100},   {0, 100},
+  const Step steps[] = {{0, 1},       {0.125, 2},  {0.125, 3},  {0.125, 4}, {0.125, 5},
+                        {0.25, 6},    {0.125, 7},  {0.0625, 8}, {0, 100},   {0, 100},
                         {0.125, 101}, {0.125, 50}, {0.5, 60}};
   for (const Step& s : steps) {
     now += s.advance;
@@ -281,11 +283,10 @@ TEST_F(UpdaterTest, FailedDownloadReportsFifteenOrNothingWithoutAFailureFunction
   host->runMainThreadCalls();  // the stand-in host refused the download
   EXPECT_EQ(Numbers{15}, failure->numbers());
 
-  updater->updatePlugin("https://www.fennolark.com/dl/p.tgz", success, FB::JSObjectPtr(),
-                        progress);
+  updater->updatePlugin("https://www.fennolark.com/dl/p.tgz", success, FB::JSObjectPtr(), progress);
   host->runMainThreadCalls();
-  updater->updatePluginCallback(false, FB::ResponseHeaders(), boost::shared_array<uint8_t>(),
-                                10, 0, true);
+  updater->updatePluginCallback(false, FB::ResponseHeaders(), boost::shared_array<uint8_t>(), 10, 0,
+                                true);
   EXPECT_EQ(Numbers{15}, failure->numbers()) << "the old failure function hears nothing more";
   EXPECT_TRUE(success->numbers().empty());
   EXPECT_EQ(0, standIn().calls);
@@ -298,12 +299,12 @@ TEST_F(UpdaterTest, InstallerStatusDecidesTheOutcome) {
     Numbers failure;
   };
   const Case cases[] = {
-      {0, {0}, {}},              // exited with 0
-      {15, {}, {16}},            // killed by SIGTERM: on Linux no success
-      {1 << 8, {}, {16}},        // exited with 1
-      {127 << 8, {}, {16}},      // could not be started
-      {9, {}, {16}},             // killed
-      {-1, {}, {16}},            // its end could not be waited for
+      {0, {0}, {}},          // exited with 0
+      {15, {}, {16}},        // killed by SIGTERM: on Linux no success
+      {1 << 8, {}, {16}},    // exited with 1
+      {127 << 8, {}, {16}},  // could not be started
+      {9, {}, {16}},         // killed
+      {-1, {}, {16}},        // its end could not be waited for
   };
   for (const Case& c : cases) {
     request();
@@ -323,8 +324,7 @@ TEST_F(UpdaterTest, InstallerStatusDecidesTheOutcome) {
 }
 
 TEST_F(UpdaterTest, SuccessWithoutASuccessFunctionReportsNothing) {
-  updater->updatePlugin("https://www.fennolark.com/dl/p.tgz", FB::JSObjectPtr(), failure,
-                        progress);
+  updater->updatePlugin("https://www.fennolark.com/dl/p.tgz", FB::JSObjectPtr(), failure, progress);
   host->runMainThreadCalls();
   failure->forget();
   endDownload("x");
@@ -400,8 +400,7 @@ TEST_F(UpdaterTest, PackageNameIsTheSafeLastSegmentOfTheUrlPath) {
 
 TEST_F(UpdaterTest, EveryReportGoesToTheNewestRequest) {
   RecordingFunctionPtr firstSuccess = boost::make_shared<RecordingFunction>();
-  updater->updatePlugin("https://www.fennolark.com/dl/first.tgz", firstSuccess, failure,
-                        progress);
+  updater->updatePlugin("https://www.fennolark.com/dl/first.tgz", firstSuccess, failure, progress);
   request("https://www.fennolark.com/dl/second.tgz");
   reportProgress(100);
   endDownload("bytes");
@@ -454,8 +453,8 @@ TEST_F(UpdaterTest, ReportsAfterTheUpdaterIsGoneAreDropped) {
   ASSERT_TRUE(standIn().waitForReturns(1));
   {
     boost::mutex::scoped_lock lock(handOver->mutex);
-    ASSERT_TRUE(handOver->seen.wait_for(lock, boost::chrono::seconds(5),
-                                        [&] { return handOver->done; }));
+    ASSERT_TRUE(
+        handOver->seen.wait_for(lock, boost::chrono::seconds(5), [&] { return handOver->done; }));
   }
   // A download report that comes later finds nothing either.
   forwardDownloadReport(weak, true, FB::ResponseHeaders(), bytes("x"), 1, 0, true);
@@ -486,9 +485,12 @@ TEST_F(UpdaterTest, UnsignedModeFetchesOnlyHttpPackagesFromTheVendorsDomains) {
       {"javascript://www.fennolark.com/%0Aalert(1)", "only http and https packages are fetched"},
       {"www.fennolark.com/dl/p.tgz", "only http and https packages are fetched"},
       {"https://cdn.example.com/p.tgz", "the host is not one of the vendor's domains"},
-      {"https://www.fennolark.com.example.com/p.tgz", "the host is not one of the vendor's domains"},
-      {"https://www.fennolark.com@example.com/p.tgz", "the host is not one of the vendor's domains"},
-      {"https://example.com/www.fennolark.com/p.tgz", "the host is not one of the vendor's domains"},
+      {"https://www.fennolark.com.example.com/p.tgz",
+       "the host is not one of the vendor's domains"},
+      {"https://www.fennolark.com@example.com/p.tgz",
+       "the host is not one of the vendor's domains"},
+      {"https://example.com/www.fennolark.com/p.tgz",
+       "the host is not one of the vendor's domains"},
   };
   for (const Case& c : cases) {
     host->requested.clear();
@@ -508,11 +510,14 @@ TEST_F(UpdaterTest, UnsignedModeFetchesOnlyHttpPackagesFromTheVendorsDomains) {
 // Signed mode: a key pair made by minisign, the package signed with it.
 class SignedUpdaterTest : public UpdaterTest {
  protected:
-  static const char* packageUrl() { return "https://cdn.example.net/releases/zvkplugin_3.1.4.1.tgz"; }
+  static const char* packageUrl() {
+    return "https://cdn.example.net/releases/zvkplugin_3.1.4.1.tgz";
+  }
 
   void SetUp() override {
     UpdaterTest::SetUp();
-    if (!testing::minisignAvailable()) GTEST_SKIP() << "minisign is not installed: signed mode not tested";
+    if (!testing::minisignAvailable())
+      GTEST_SKIP() << "minisign is not installed: signed mode not tested";
     fs::create_directories(signing());
     keys.reset(new testing::MinisignKeyPair(signing(), "vendor"));
     makeUpdater(PackageKeyRing({keys->publicKey()}));
@@ -583,8 +588,9 @@ TEST_F(SignedUpdaterTest, SignatureIsFetchedBesideThePackageWithItsQuery) {
   updater->updatePlugin(url + "#top", success, failure, progress);
   host->runStreams();
   host->runMainThreadCalls();
-  EXPECT_EQ((std::vector<std::string>{url + "#top",
-                                      "https://cdn.example.net/releases/zvkplugin_3.1.4.1.tgz.minisig?token=abc"}),
+  EXPECT_EQ((std::vector<std::string>{
+                url + "#top",
+                "https://cdn.example.net/releases/zvkplugin_3.1.4.1.tgz.minisig?token=abc"}),
             host->requested);
 }
 
@@ -648,8 +654,7 @@ TEST_F(SignedUpdaterTest, RequestRefusedWhileADownloadRunsLeadsToNoOtherFetch) {
   // newest URL's.)
   host->serve(packageUrl(), package);
   updater->updatePlugin(packageUrl(), success, failure, progress);
-  updater->updatePlugin("ftp://cdn.example.net/zvkplugin_3.1.4.1.tgz", success, failure,
-                        progress);
+  updater->updatePlugin("ftp://cdn.example.net/zvkplugin_3.1.4.1.tgz", success, failure, progress);
   host->runStreams();
   host->runMainThreadCalls();
   EXPECT_EQ((Numbers{15, 15}), failure->numbers());

@@ -12,14 +12,10 @@ TEST(DomainMapperTest, MatchesDomainsAndSubdomainsOnly) {
     const char* url;
     bool matches;
   } cases[] = {
-      {"http://example.com/", true},
-      {"https://www.example.com/a", true},
-      {"http://a.b.example.net/", true},
-      {"http://EXAMPLE.com./x", true},
-      {"http://badexample.com/", false},
-      {"http://example.com.evil.org/", false},
-      {"http://example.org/", false},
-      {"ftp://example.com/", false},
+      {"http://example.com/", true},     {"https://www.example.com/a", true},
+      {"http://a.b.example.net/", true}, {"http://EXAMPLE.com./x", true},
+      {"http://badexample.com/", false}, {"http://example.com.evil.org/", false},
+      {"http://example.org/", false},    {"ftp://example.com/", false},
       {"file:///example.com", false},
   };
   for (const auto& c : cases) EXPECT_EQ(c.matches, mapper.matches(QUrl(c.url))) << c.url;

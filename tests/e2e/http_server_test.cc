@@ -118,7 +118,8 @@ TEST_F(HttpServerTest, ServesFilesAndRefusesEverythingElse) {
   };
   for (const auto& c : cases) {
     const std::string response = get(port, c.target);
-    EXPECT_EQ(0u, response.find(std::string(c.statusLine) + "\r\n")) << c.target << "\n" << response;
+    EXPECT_EQ(0u, response.find(std::string(c.statusLine) + "\r\n")) << c.target << "\n"
+                                                                     << response;
     if (c.body) {
       EXPECT_EQ(c.body, bodyOf(response)) << c.target;
     }
@@ -166,7 +167,8 @@ TEST_F(HttpServerTest, FaultsFromTheQueryOrARule) {
 TEST_F(HttpServerTest, GeneratedBodies) {
   const int port = start();
   std::string expected(300000, '\0');
-  for (size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<char>((i * 31 + (i >> 8)) & 0xff);
+  for (size_t i = 0; i < expected.size(); ++i)
+    expected[i] = static_cast<char>((i * 31 + (i >> 8)) & 0xff);
   const struct {
     const char* target;
     const char* statusLine;
@@ -198,8 +200,7 @@ TEST_F(HttpServerTest, HeadSendsNoBodyAndPostBodiesAreRead) {
   const std::string head = sendRaw(port, "HEAD /a.txt HTTP/1.1\r\n\r\n");
   EXPECT_EQ(0u, head.find("HTTP/1.1 200 OK\r\n"));
   EXPECT_EQ("", bodyOf(head));
-  const std::string post =
-      sendRaw(port, "POST /a.txt HTTP/1.1\r\nContent-Length: 5\r\n\r\nabcde");
+  const std::string post = sendRaw(port, "POST /a.txt HTTP/1.1\r\nContent-Length: 5\r\n\r\nabcde");
   EXPECT_EQ(kContent, bodyOf(post));
 }
 
@@ -238,7 +239,8 @@ TEST(RequestTest, ParsesOriginAndAbsoluteFormsAndDecodes) {
   Request request;
   ASSERT_TRUE(parseRequestHead(
       "GET http://h.example:81/a%20b/c+d?x=1+2&y=%26&z HTTP/1.1\r\nContent-Length: 4\r\n"
-      "X-Thing:  v \r\n", &request));
+      "X-Thing:  v \r\n",
+      &request));
   EXPECT_EQ("GET", request.method);
   EXPECT_EQ("/a b/c+d", request.path);
   EXPECT_EQ("1 2", request.query["x"]);
@@ -272,7 +274,8 @@ TEST_F(HttpServerTest, ProxyRequestsOnlyForItsDomains) {
   };
   for (const auto& c : cases) {
     const std::string response = get(port, c.target);
-    EXPECT_EQ(0u, response.find(std::string(c.statusLine) + "\r\n")) << c.target << "\n" << response;
+    EXPECT_EQ(0u, response.find(std::string(c.statusLine) + "\r\n")) << c.target << "\n"
+                                                                     << response;
   }
 }
 
@@ -286,8 +289,8 @@ TEST_F(HttpServerTest, ReportsReachTheRunner) {
     lines.push_back(line);
   });
   const int port = start();
-  EXPECT_EQ(0u, get(port, "http://www.fennolark.com/zvk-report?line=verdict%3A+PASS").find(
-                    "HTTP/1.1 200 OK\r\n"));
+  EXPECT_EQ(0u, get(port, "http://www.fennolark.com/zvk-report?line=verdict%3A+PASS")
+                    .find("HTTP/1.1 200 OK\r\n"));
   EXPECT_EQ(0u, get(port, "/zvk-report?line=").find("HTTP/1.1 200 OK\r\n"));
   EXPECT_EQ(0u, get(port, "/zvk-report").find("HTTP/1.1 400 Bad Request\r\n"));
   EXPECT_EQ((std::vector<std::string>{"verdict: PASS", ""}), lines);

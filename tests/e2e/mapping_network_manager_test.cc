@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/filesystem.hpp>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkReply>
 #include <QTimer>
-#include <boost/filesystem.hpp>
 #include <string>
 
 #include "tools/httpserver/http_server.h"

@@ -62,15 +62,16 @@ TEST(ScreenCheckTest, NoPageOnTheScreenIsNoClearElement) {
 
 TEST(ScreenCheckTest, DescribesWhatCoversThePage) {
   const QRect view(0, 0, 800, 600);
-  EXPECT_EQ("page colour #2e8b57 spans 800x600 at 0,0; its middle 400x300 at 200,150 is all "
-            "page colour",
-            describeCheck(checkScreen(screenWith(view, QRect(80, 60, 640, 480), kPage), kPage),
-                          kPage));
+  EXPECT_EQ(
+      "page colour #2e8b57 spans 800x600 at 0,0; its middle 400x300 at 200,150 is all "
+      "page colour",
+      describeCheck(checkScreen(screenWith(view, QRect(80, 60, 640, 480), kPage), kPage), kPage));
   QImage screen = screenWith(view, QRect(80, 60, 640, 480), 0);
   QPainter(&screen).fillRect(QRect(300, 200, 10, 10), QColor(Qt::white));
-  EXPECT_EQ("page colour #2e8b57 spans 800x600 at 0,0; its middle 400x300 at 200,150 has "
-            "120000 of 120000 pixels in other colours: #000000 (119900) #ffffff (100)",
-            describeCheck(checkScreen(screen, kPage), kPage));
+  EXPECT_EQ(
+      "page colour #2e8b57 spans 800x600 at 0,0; its middle 400x300 at 200,150 has "
+      "120000 of 120000 pixels in other colours: #000000 (119900) #ffffff (100)",
+      describeCheck(checkScreen(screen, kPage), kPage));
 }
 
 }  // namespace

@@ -51,8 +51,7 @@ inline std::string eventText(FB::PluginEvent* evt) {
   if (auto* e = dynamic_cast<KeyDownEvent*>(evt)) return keyText("keydown", *e);
   if (auto* e = dynamic_cast<KeyUpEvent*>(evt)) return keyText("keyup", *e);
   if (auto* e = dynamic_cast<TextEvent*>(evt)) return "text '" + e->m_text + "'";
-  if (auto* e = dynamic_cast<FocusChangedEvent*>(evt))
-    return e->m_hasFocus ? "focus 1" : "focus 0";
+  if (auto* e = dynamic_cast<FocusChangedEvent*>(evt)) return e->m_hasFocus ? "focus 1" : "focus 0";
   if (auto* e = dynamic_cast<Npapi::X11RefreshEvent*>(evt))
     return "refresh area=" + rectText(e->m_area);
   if (auto* e = dynamic_cast<CoreGraphicsDraw*>(evt)) {

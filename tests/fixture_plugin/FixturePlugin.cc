@@ -6,8 +6,8 @@
 #include <boost/make_shared.hpp>
 
 #include "FixtureApi.h"
-#include "FixtureWindow.h"
 #include "FixtureStreams.h"
+#include "FixtureWindow.h"
 #include "PluginCore/FactoryBase.h"
 #include "PluginCore/PluginEvent.h"
 

@@ -129,8 +129,7 @@ class FixtureStreams {
         host(), FB::parseUri(url),
         [callback, wantDigest, progressCalls, lastProgress](
             bool success, const FB::ResponseHeaders& headers,
-            const boost::shared_array<uint8_t>& data, size_t size, float progress,
-            bool completed) {
+            const boost::shared_array<uint8_t>& data, size_t size, float progress, bool completed) {
           if (!completed) {
             ++*progressCalls;
             *lastProgress = progress;
@@ -199,7 +198,9 @@ class FixtureStreams {
     return memory;
   }
   // Starts a new peak from the current resident memory.
-  bool resetMemoryPeak() { return static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5"); }
+  bool resetMemoryPeak() {
+    return static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5");
+  }
 
  private:
   FB::BrowserHostPtr host() {

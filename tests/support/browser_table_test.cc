@@ -33,8 +33,19 @@ bool enumerateCounted(NPObject*, NPIdentifier** names, uint32_t* count) {
   return true;
 }
 
-NPClass g_countedClass = {NP_CLASS_STRUCT_VERSION, allocateCounted, deallocateCounted, NULL,
-                          NULL, NULL, NULL, NULL, NULL, NULL, NULL, enumerateCounted, NULL};
+NPClass g_countedClass = {NP_CLASS_STRUCT_VERSION,
+                          allocateCounted,
+                          deallocateCounted,
+                          NULL,
+                          NULL,
+                          NULL,
+                          NULL,
+                          NULL,
+                          NULL,
+                          NULL,
+                          NULL,
+                          enumerateCounted,
+                          NULL};
 
 class BrowserTableTest : public StubTest {
  protected:

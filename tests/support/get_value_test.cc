@@ -78,8 +78,8 @@ TEST_F(GetValueTest, BooleanAnswersHaveDefaultsAndOverrides) {
 }
 
 TEST_F(GetValueTest, SetValueIsRecordedPerInstance) {
-  EXPECT_EQ(NPERR_NO_ERROR, table().setvalue(inst.npp(), NPPVpluginDrawingModel,
-                                             reinterpret_cast<void*>(1)));
+  EXPECT_EQ(NPERR_NO_ERROR,
+            table().setvalue(inst.npp(), NPPVpluginDrawingModel, reinterpret_cast<void*>(1)));
   EXPECT_EQ(NPERR_NO_ERROR, table().setvalue(inst.npp(), NPPVpluginTransparentBool, NULL));
   ASSERT_EQ(2u, inst.setValues().size());
   EXPECT_EQ(NPPVpluginDrawingModel, inst.setValues()[0].variable);

@@ -44,8 +44,10 @@ TEST_F(LoaderTest, ScansAndInitializesThroughTheExportedEntryPoints) {
       "NP_GetMIMEDescription\n"
       "NP_GetValue 1\n"
       "NP_GetValue 2\n"
-      "NP_Initialize browser=" + std::to_string(sizeof(NPNetscapeFuncs)) + "/29 plugin=" +
-      std::to_string(sizeof(NPPluginFuncs)) + "/29\n"
+      "NP_Initialize browser=" +
+      std::to_string(sizeof(NPNetscapeFuncs)) +
+      "/29 plugin=" + std::to_string(sizeof(NPPluginFuncs)) +
+      "/29\n"
       "NP_Shutdown\n";
   EXPECT_EQ(expected, stubLog());
 }
@@ -60,8 +62,7 @@ TEST_F(LoaderTest, InstanceLifecycleReachesThePlugin) {
   ASSERT_TRUE(openStub()) << browser.loadError();
   ASSERT_EQ(NPERR_NO_ERROR, browser.initialize());
   Page page = browser.openPage("https://www.fennolark.com/x");
-  Instance inst =
-      page.embed(kStubType, {{"onload", "f"}, {"empty", nullptr}, {"windowless", "1"}});
+  Instance inst = page.embed(kStubType, {{"onload", "f"}, {"empty", nullptr}, {"windowless", "1"}});
   ASSERT_TRUE(inst.created());
   EXPECT_EQ(NPERR_NO_ERROR, inst.setWindow(320, 200));
   NPObject* so = inst.scriptableObject();
@@ -74,8 +75,9 @@ TEST_F(LoaderTest, InstanceLifecycleReachesThePlugin) {
   EXPECT_TRUE(inst.isDestroyed());
 
   std::string expected = std::string("NP_Initialize browser=") +
-                         std::to_string(sizeof(NPNetscapeFuncs)) + "/29 plugin=" +
-                         std::to_string(sizeof(NPPluginFuncs)) + "/29\n"
+                         std::to_string(sizeof(NPNetscapeFuncs)) +
+                         "/29 plugin=" + std::to_string(sizeof(NPPluginFuncs)) +
+                         "/29\n"
                          "NPP_New application/x-zvk-stub mode=1 "
                          "onload=f empty=(null) windowless=1\n"
                          "NPP_SetWindow 320x200 type=2 ws_info\n"

@@ -162,8 +162,9 @@ TEST_F(MainThreadTest, PageTimersAreDroppedWhenThePageCloses) {
     ran = true;
     return Value();
   });
-  ASSERT_TRUE(browser.invokeDefault(page.global("__FB_CALL_1").asObject(),
-                                    {Value(5), f, page.newArray()}).ok);
+  ASSERT_TRUE(
+      browser.invokeDefault(page.global("__FB_CALL_1").asObject(), {Value(5), f, page.newArray()})
+          .ok);
   f = Value();
   EXPECT_EQ(1u, browser.tasks().pendingTimers());
   page.close();

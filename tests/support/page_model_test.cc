@@ -75,8 +75,8 @@ TEST_F(PageModelTest, WindowOffersLocationDocumentAndConstructors) {
   EXPECT_EQ(Value(2), call(array.asObject(), "push", {Value(2.5)}));
   EXPECT_EQ(Value(2), property(array.asObject(), "length"));
   NPVariant second;
-  ASSERT_TRUE(table().getproperty(inst.npp(), array.asObject(), table().getintidentifier(1),
-                                  &second));
+  ASSERT_TRUE(
+      table().getproperty(inst.npp(), array.asObject(), table().getintidentifier(1), &second));
   EXPECT_EQ(Value(2.5), Value::fromVariant(second));
 
   Value object = call(window, "Object", {}, &ok);
@@ -185,9 +185,8 @@ TEST_F(PageModelTest, CallDelegateRunsFunctionsAndMembersOnPageTimers) {
   Value args = page.newArray({Value(1), Value("x")});
 
   Outcome first = browser.invokeDefault(delegate.asObject(), {Value(10), f, args});
-  Outcome second = browser.invokeDefault(delegate.asObject(),
-                                         {Value(0), target, page.newArray({Value(7)}),
-                                          Value("onevent")});
+  Outcome second = browser.invokeDefault(
+      delegate.asObject(), {Value(0), target, page.newArray({Value(7)}), Value("onevent")});
   ASSERT_TRUE(first.ok && second.ok);
   EXPECT_TRUE(first.value.isInt());  // the timer id
   EXPECT_NE(first.value, second.value);
@@ -207,8 +206,9 @@ TEST_F(PageModelTest, CallDelegateReachesPluginObjects) {
   Value delegate = page.global("__FB_CALL_900");
   Value so(inst.scriptableObject());
   // The stub's "fail" sets an exception; the page reports the failed call.
-  ASSERT_TRUE(browser.invokeDefault(delegate.asObject(),
-                                    {Value(0), so, page.newArray(), Value("fail")}).ok);
+  ASSERT_TRUE(
+      browser.invokeDefault(delegate.asObject(), {Value(0), so, page.newArray(), Value("fail")})
+          .ok);
   browser.pump();
   EXPECT_EQ(std::vector<std::string>{"stub failure"}, browser.exceptions());
   ASSERT_EQ(1u, page.errors().size());

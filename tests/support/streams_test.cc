@@ -98,8 +98,9 @@ TEST_F(StreamsTest, CutMidStream) {
     browser.serve(kUrl, resource);
     fetch();
     browser.pump();
-    EXPECT_NE(std::string::npos, stubLog().find("end=10 seekable=0 headers\nNPP_Write 0+4 took 4\n" +
-                                                ending(kUrl, c.reason)));
+    EXPECT_NE(std::string::npos,
+              stubLog().find("end=10 seekable=0 headers\nNPP_Write 0+4 took 4\n" +
+                             ending(kUrl, c.reason)));
     EXPECT_EQ("0123", received());
   }
 }
@@ -179,10 +180,10 @@ TEST_F(StreamsTest, SeekableStreamsDeliverTheRangesAskedFor) {
   EXPECT_EQ(std::string("NPP_NewStream application/octet-stream ") + kUrl +
                 " end=10 seekable=1 headers\n",
             stubLog());
-  EXPECT_EQ(Value(NPERR_NO_ERROR), browser.invoke(inst.scriptableObject(), "read",
-                                                  {Value(6), Value(3)}).value);
-  EXPECT_EQ(Value(NPERR_NO_ERROR), browser.invoke(inst.scriptableObject(), "read",
-                                                  {Value(-2), Value(5)}).value);
+  EXPECT_EQ(Value(NPERR_NO_ERROR),
+            browser.invoke(inst.scriptableObject(), "read", {Value(6), Value(3)}).value);
+  EXPECT_EQ(Value(NPERR_NO_ERROR),
+            browser.invoke(inst.scriptableObject(), "read", {Value(-2), Value(5)}).value);
   browser.pump();
   EXPECT_EQ("67889", received());
   EXPECT_EQ((std::vector<std::string>{"6+3", "-2+5"}), browser.readRequests());

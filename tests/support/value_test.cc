@@ -11,9 +11,8 @@ class ValueTest : public FakeBrowserTest {};
 
 TEST_F(ValueTest, EveryKindSurvivesBorrowAndCopy) {
   Page page = browser.openPage("https://www.fennolark.com/");
-  const Value cases[] = {Value(),          Value::null(), Value(true),     Value(-7),
-                         Value(2.5),       Value(""),     Value("text\xc3\xa9"),
-                         Value(page.window())};
+  const Value cases[] = {Value(),    Value::null(), Value(true),           Value(-7),
+                         Value(2.5), Value(""),     Value("text\xc3\xa9"), Value(page.window())};
   for (const Value& v : cases) {
     SCOPED_TRACE(v.describe());
     EXPECT_EQ(v, Value::fromVariant(v.borrow()));

@@ -95,7 +95,10 @@ TEST_F(LoggingTest, ErrnoContextFollowsTheText) {
   } cases[] = {{9, "00000009"}, {2, "00000002"}, {-1, "ffffffff"}, {0x1234abcd, "1234abcd"}};
   for (const Case& c : cases) {
     record_->writes.clear();
-    { LogMessage("physicalsocketserver.cc", 7, LS_WARNING, ERRCTX_ERRNO, c.code).stream() << "Error in read()"; }
+    {
+      LogMessage("physicalsocketserver.cc", 7, LS_WARNING, ERRCTX_ERRNO, c.code).stream()
+          << "Error in read()";
+    }
     ASSERT_EQ(1u, record_->writes.size());
     char buffer[256];
     std::string description = strerror_r(c.code, buffer, sizeof(buffer));
@@ -209,7 +212,8 @@ TEST_F(LoggingTest, LinesFromManyThreadsArriveWhole) {
   for (std::thread& thread : threads) thread.join();
   ASSERT_EQ(static_cast<size_t>(kThreads * kLines), record_->writes.size());
   std::regex whole(R"(^\[.*\] \[[0-9a-f]+\] INFO\(logging_test\.cc:\d+\): thread \d line \d+\n$)");
-  for (const std::string& write : record_->writes) ASSERT_TRUE(std::regex_match(write, whole)) << write;
+  for (const std::string& write : record_->writes)
+    ASSERT_TRUE(std::regex_match(write, whole)) << write;
 }
 
 TEST_F(LoggingTest, ConfiguredFlagChangesOnlyWhenSet) {

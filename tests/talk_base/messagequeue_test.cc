@@ -22,11 +22,8 @@ TEST(TimeHelpersTest, DifferencesSurviveTheWrapOfTheMillisecondClock) {
     uint32_t later, earlier;
     int32_t diff;
   } cases[] = {
-      {1000, 400, 600},
-      {400, 1000, -600},
-      {5, 0xFFFFFFFBu, 10},          // across the wrap
-      {0xFFFFFFFBu, 5, -10},
-      {0x80000000u, 0, INT32_MIN},   // half the range is as far as it goes
+      {1000, 400, 600},      {400, 1000, -600},           {5, 0xFFFFFFFBu, 10},  // across the wrap
+      {0xFFFFFFFBu, 5, -10}, {0x80000000u, 0, INT32_MIN},  // half the range is as far as it goes
   };
   for (const Case& c : cases) EXPECT_EQ(c.diff, TimeDiff(c.later, c.earlier)) << c.later;
 
@@ -97,11 +94,13 @@ TEST(MessageQueueTest, ClearMovesOrDestroysTheMatchingMessages) {
       delete msg.data;
     }
     EXPECT_EQ(c.removed, values);
-    EXPECT_EQ(static_cast<int>(c.removed.size()), destroyed.load()) << "Clear into a list destroys nothing";
+    EXPECT_EQ(static_cast<int>(c.removed.size()), destroyed.load())
+        << "Clear into a list destroys nothing";
 
     destroyed = 0;
     queue.Clear(nullptr);
-    EXPECT_EQ(static_cast<int>(4 - c.removed.size()), destroyed.load()) << "Clear without a list destroys";
+    EXPECT_EQ(static_cast<int>(4 - c.removed.size()), destroyed.load())
+        << "Clear without a list destroys";
   }
 }
 

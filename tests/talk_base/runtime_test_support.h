@@ -89,7 +89,8 @@ inline void WaitForQueue(MessageQueue* queue) {
   class Fence : public MessageHandler {
    public:
     void OnMessage(Message* msg) override {
-      std::promise<void>* done = static_cast<TypedMessageData<std::promise<void>*>*>(msg->data)->data();
+      std::promise<void>* done =
+          static_cast<TypedMessageData<std::promise<void>*>*>(msg->data)->data();
       delete msg->data;
       done->set_value();
     }

@@ -46,7 +46,8 @@ TEST_F(ZVKLoggerTest, LinesOfTwoThreadsReachTheFileWholeAndInEachThreadsOrder) {
   {
     std::unique_ptr<ZVKLogger> logger = OpenLogger(65536);
     auto writer = [&](char name) {
-      for (int i = 0; i < kLines; ++i) WriteLine(*logger, std::string(1, name) + std::to_string(i) + "\n");
+      for (int i = 0; i < kLines; ++i)
+        WriteLine(*logger, std::string(1, name) + std::to_string(i) + "\n");
     };
     std::thread a(writer, 'a'), b(writer, 'b');
     a.join();

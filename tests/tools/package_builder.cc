@@ -58,9 +58,7 @@ void writePackage(const std::string& file, const std::vector<PackageEntry>& entr
         archive_entry_set_filetype(entry, AE_IFREG);
         archive_entry_set_hardlink(entry, e.content.c_str());
         break;
-      case PackageEntry::kFifo:
-        archive_entry_set_filetype(entry, AE_IFIFO);
-        break;
+      case PackageEntry::kFifo: archive_entry_set_filetype(entry, AE_IFIFO); break;
     }
     archive_write_header(writer.get(), entry);
     if (e.kind == PackageEntry::kFile) {

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
+#include <boost/filesystem.hpp>
 
 #include "tests/tools/package_builder.h"
 
@@ -69,12 +69,12 @@ class PackageInstallerTest : public ::testing::Test {
 
 TEST_F(PackageInstallerTest, InstallsFilesFoldersAndLinksIntoANewTarget) {
   writePackage(package_, {
-      {PackageEntry::kFile, "zvkplugin_2.91.0.7.so", "binary"},
-      {PackageEntry::kFolder, "./Bundle.plugin/", ""},
-      {PackageEntry::kFile, "Bundle.plugin/Versions/A/Lib", "lib"},
-      {PackageEntry::kLink, "Bundle.plugin/Versions/Current", "A"},
-      {PackageEntry::kLink, "Bundle.plugin/Lib", "Versions/Current/Lib"},
-  });
+                             {PackageEntry::kFile, "zvkplugin_2.91.0.7.so", "binary"},
+                             {PackageEntry::kFolder, "./Bundle.plugin/", ""},
+                             {PackageEntry::kFile, "Bundle.plugin/Versions/A/Lib", "lib"},
+                             {PackageEntry::kLink, "Bundle.plugin/Versions/Current", "A"},
+                             {PackageEntry::kLink, "Bundle.plugin/Lib", "Versions/Current/Lib"},
+                         });
   std::string error;
   ASSERT_TRUE(installPackage(package_, target_, &error)) << error;
   EXPECT_EQ((std::set<std::string>{"zvkplugin_2.91.0.7.so", "Bundle.plugin"}), targetNames());
@@ -111,16 +111,17 @@ TEST_F(PackageInstallerTest, AMainPluginReplacesItsOtherVersions) {
        {v3141},
        {"zvkplugin_3.1.4.1.so", "libzvkinstallplugin.so", "zvk-installer"}},
       {"several versions, files and bundles in any case",
-       {"zvkplugin_2.91.0.7.so", "zvkplugin_1.0.0.1/Info.txt", "ZVKPLUGIN_2.0.0.0.plugin/Contents/Info",
-        "zvkplugin_4.0.0.0.so"},
+       {"zvkplugin_2.91.0.7.so", "zvkplugin_1.0.0.1/Info.txt",
+        "ZVKPLUGIN_2.0.0.0.plugin/Contents/Info", "zvkplugin_4.0.0.0.so"},
        {{PackageEntry::kFile, "zvkplugin_3.1.4.1.plugin/Info.txt", "new"}},
        {"zvkplugin_3.1.4.1.plugin"}},
       {"other kinds and look-alikes stay",
-       {"rzvkplugin_2.91.0.7.so", "gzvkplugin_2.91.0.7.so", "zvkplugin_2.91.0.7.so", "zvkplugin.plugin/Info",
-        "zvkplugin_3.1.so", "zvkplugin_notes.txt", "xzvkplugin_2.91.0.7.so"},
+       {"rzvkplugin_2.91.0.7.so", "gzvkplugin_2.91.0.7.so", "zvkplugin_2.91.0.7.so",
+        "zvkplugin.plugin/Info", "zvkplugin_3.1.so", "zvkplugin_notes.txt",
+        "xzvkplugin_2.91.0.7.so"},
        {v3141},
-       {"rzvkplugin_2.91.0.7.so", "gzvkplugin_2.91.0.7.so", "zvkplugin_3.1.4.1.so", "zvkplugin.plugin",
-        "zvkplugin_3.1.so", "zvkplugin_notes.txt", "xzvkplugin_2.91.0.7.so"}},
+       {"rzvkplugin_2.91.0.7.so", "gzvkplugin_2.91.0.7.so", "zvkplugin_3.1.4.1.so",
+        "zvkplugin.plugin", "zvkplugin_3.1.so", "zvkplugin_notes.txt", "xzvkplugin_2.91.0.7.so"}},
       {"a variant replaces only its own kind",
        {"rzvkplugin_2.91.0.7.so", "zvkplugin_2.91.0.7.so", "gzvkplugin_2.91.0.7.so"},
        {{PackageEntry::kFile, "rzvkplugin_3.1.4.1.so", "new"}},
@@ -131,7 +132,8 @@ TEST_F(PackageInstallerTest, AMainPluginReplacesItsOtherVersions) {
        {"zvkplugin_3.1.4.1.so"}},
       {"no main plug-in at the top of the package",
        {"zvkplugin_2.91.0.7.so"},
-       {{PackageEntry::kFile, "readme.txt", "new"}, {PackageEntry::kFile, "sub/zvkplugin_3.1.4.1.so", "new"}},
+       {{PackageEntry::kFile, "readme.txt", "new"},
+        {PackageEntry::kFile, "sub/zvkplugin_3.1.4.1.so", "new"}},
        {"zvkplugin_2.91.0.7.so", "readme.txt", "sub"}},
   };
   for (const Case& c : cases) {
@@ -199,10 +201,12 @@ TEST_F(PackageInstallerTest, AMoveThatFailsHalfwayPutsEverythingBack) {
     GTEST_SKIP() << "SKIPPED: this machine lets no folder be made immovable here "
                     "(no immutable attribute on this file system, and root ignores permissions)";
   }
-  writePackage(package_, {{PackageEntry::kFile, "keep.so", "new"}, {PackageEntry::kFile, "zvkplugin_3.1.4.1.so", "v3"}});
+  writePackage(package_, {{PackageEntry::kFile, "keep.so", "new"},
+                          {PackageEntry::kFile, "zvkplugin_3.1.4.1.so", "v3"}});
   std::string error;
   EXPECT_FALSE(installPackage(package_, target_, &error));
-  EXPECT_EQ(0u, error.find("cannot remove the other version " + target_ + "/zvkplugin_2.91.0.7: ")) << error;
+  EXPECT_EQ(0u, error.find("cannot remove the other version " + target_ + "/zvkplugin_2.91.0.7: "))
+      << error;
   EXPECT_EQ(before, targetNames());
   EXPECT_EQ("old", readFile(fs::path(target_) / "keep.so"));
   EXPECT_EQ("v1", readFile(fs::path(target_) / "zvkplugin_1.0.0.1.so"));
@@ -223,14 +227,21 @@ TEST_F(PackageInstallerTest, RefusesPackagesThatCouldLeaveTheTarget) {
       {"absolute link", {{PackageEntry::kLink, "l", "/etc"}}, "link leaves the target"},
       {"upward link", {{PackageEntry::kLink, "l", "a/../.."}}, "link leaves the target"},
       {"write through a link",
-       {{PackageEntry::kFolder, "d", ""}, {PackageEntry::kLink, "l", "d"}, {PackageEntry::kFile, "l/x", "x"}},
+       {{PackageEntry::kFolder, "d", ""},
+        {PackageEntry::kLink, "l", "d"},
+        {PackageEntry::kFile, "l/x", "x"}},
        "non-folder"},
-      {"hard link", {{PackageEntry::kFile, "a", "x"}, {PackageEntry::kHardLink, "b", "a"}}, "hard links"},
+      {"hard link",
+       {{PackageEntry::kFile, "a", "x"}, {PackageEntry::kHardLink, "b", "a"}},
+       "hard links"},
       {"special file", {{PackageEntry::kFifo, "pipe", ""}}, "special files"},
-      {"same file twice", {{PackageEntry::kFile, "a", "1"}, {PackageEntry::kFile, "a", "2"}}, "cannot write"},
+      {"same file twice",
+       {{PackageEntry::kFile, "a", "1"}, {PackageEntry::kFile, "a", "2"}},
+       "cannot write"},
       {"empty package", {}, "holds no files"},
       {"bad file after good ones",
-       {{PackageEntry::kFile, "keep.so", "new"}, {PackageEntry::kFile, "/abs", "x"}}, "absolute path"},
+       {{PackageEntry::kFile, "keep.so", "new"}, {PackageEntry::kFile, "/abs", "x"}},
+       "absolute path"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -257,8 +268,10 @@ const char kDamagedWithoutReason[] =
     "\x00\x00\x00\x00\x83\x00\xfc\xb5\x03\xd7\x21\xa9\xe5\x00\x28\x00\x00";
 
 TEST_F(PackageInstallerTest, DamagedOrMissingPackagesInstallNothing) {
-  std::vector<PackageEntry> big = {{PackageEntry::kFile, "zvkplugin_1.so", std::string(300000, 'z')}};
-  for (int i = 0; i < 50; ++i) big.push_back({PackageEntry::kFile, "f" + std::to_string(i), std::to_string(rand())});
+  std::vector<PackageEntry> big = {
+      {PackageEntry::kFile, "zvkplugin_1.so", std::string(300000, 'z')}};
+  for (int i = 0; i < 50; ++i)
+    big.push_back({PackageEntry::kFile, "f" + std::to_string(i), std::to_string(rand())});
   writePackage(package_, big);
   const std::string whole = readFile(package_);
 
@@ -308,8 +321,9 @@ TEST_F(PackageInstallerTest, InstallsContentLyingPastTwoGibibytes) {
 
 int runTool(const std::string& arguments, std::string* error_output, const fs::path& scratch) {
   const std::string stderr_file = (scratch / "stderr").string();
-  const int status = std::system((std::string("'") + ZVK_INSTALLER_PROGRAM + "' " + arguments +
-                                  " 2>'" + stderr_file + "'").c_str());
+  const int status = std::system(
+      (std::string("'") + ZVK_INSTALLER_PROGRAM + "' " + arguments + " 2>'" + stderr_file + "'")
+          .c_str());
   *error_output = readFile(stderr_file);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -326,7 +340,8 @@ TEST_F(PackageInstallerTest, CommandLineExitStatus) {
   EXPECT_EQ("usage: zvk-installer -pkg PACKAGE -target FOLDER\n", error_output);
   EXPECT_EQ(2, runTool("-pkg " + pkg + " -dest " + target, &error_output, root_));
 
-  EXPECT_EQ(1, runTool("-pkg '" + (root_ / "none.tgz").string() + "' -target " + target, &error_output, root_));
+  EXPECT_EQ(1, runTool("-pkg '" + (root_ / "none.tgz").string() + "' -target " + target,
+                       &error_output, root_));
   EXPECT_EQ(0u, error_output.find("zvk-installer: cannot read package ")) << error_output;
 }
 

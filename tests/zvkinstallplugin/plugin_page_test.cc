@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/filesystem.hpp>
 #include <boost/lexical_cast.hpp>
 #include <boost/optional.hpp>
-#include <gtest/gtest.h>
 
 #include "plugin_sandbox.h"
 #include "support/fakebrowser/fake_browser_test.h"
@@ -41,8 +41,7 @@ class InstallerPluginTest : public fakebrowser::FakeBrowserTest {
   }
   // An element on a new page at `url`; with `href`, page script's location
   // then reads that instead.
-  Instance embedOn(const std::string& url,
-                   const boost::optional<std::string>& href = boost::none) {
+  Instance embedOn(const std::string& url, const boost::optional<std::string>& href = boost::none) {
     Page page = browser.openPage(url);
     if (href) {
       Value location = browser.getProperty(page.window(), "location").value;
@@ -91,17 +90,18 @@ TEST_F(InstallerPluginTest, ModuleNamesItselfAndAnnouncesItsType) {
   EXPECT_EQ("Fenno Lark Installation Plugin", description);
   std::vector<std::string> types = browser.announcedTypes();
   EXPECT_NE(types.end(), std::find(types.begin(), types.end(), kMimeType));
-  EXPECT_NE(std::string::npos,
-            browser.mimeDescription().find(
-                "application/x-zvkinstallplugin,version=2.90.525.5::Fenno Lark Installation Plugin"));
+  EXPECT_NE(
+      std::string::npos,
+      browser.mimeDescription().find(
+          "application/x-zvkinstallplugin,version=2.90.525.5::Fenno Lark Installation Plugin"));
 }
 
 TEST_F(InstallerPluginTest, MembersAnswerOnAVendorPage) {
   Instance inst = embedOn("https://www.fennolark.com/meeting");
   EXPECT_EQ(NPERR_NO_ERROR, inst.setWindow());
   Value pageObject = browser.openPage("https://www.fennolark.com/other").newObject();
-  for (const Value& v : {Value(42), Value(-2.5), Value("text"), Value::null(), Value(true),
-                         pageObject}) {
+  for (const Value& v :
+       {Value(42), Value(-2.5), Value("text"), Value::null(), Value(true), pageObject}) {
     Outcome r = call(inst, "echo", {v});
     EXPECT_EQ("", r.exception) << v.describe();
     EXPECT_EQ(v, r.value) << v.describe();

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
+#include <boost/filesystem.hpp>
 
 #include "plugin_sandbox.h"
 #include "support/fakebrowser/fake_browser_test.h"

@@ -2,11 +2,11 @@
 // tests and demo. See options.cc (or --help) for the verdict protocol, the
 // plug-in folders and the vendor-domain mapping.
 
+#include <memory>
 #include <QApplication>
 #include <QWebFrame>
 #include <QWebSettings>
 #include <QWebView>
-#include <memory>
 
 #include "tools/browser/mapping_network_manager.h"
 #include "tools/browser/memory_probe.h"
@@ -87,11 +87,14 @@ int main(int argc, char** argv) {
   page->setNetworkAccessManager(new MappingNetworkManager(mapper, options.logRequests, page));
   view->setPage(page);
   if (options.memoryProbe) new MemoryProbe(page->mainFrame());
-  QObject::connect(page, &TestPage::finished, &app, [&](int exitCode) {
-    if (!options.screenshot.isEmpty())
-      exitCode = exitWithScreenshot(view.get(), options.screenshot, exitCode);
-    app.exit(exitCode);
-  }, Qt::QueuedConnection);
+  QObject::connect(
+      page, &TestPage::finished, &app,
+      [&](int exitCode) {
+        if (!options.screenshot.isEmpty())
+          exitCode = exitWithScreenshot(view.get(), options.screenshot, exitCode);
+        app.exit(exitCode);
+      },
+      Qt::QueuedConnection);
 
   // A windowless plug-in gets NPP_SetWindow only once its view is shown.
   view->resize(options.viewSize);

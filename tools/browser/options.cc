@@ -43,28 +43,35 @@ bool parseOptions(const QStringList& arguments, Options* options, QString* messa
   parser.setApplicationDescription(QString::fromLatin1(kDescription));
   const QCommandLineOption help({"h", "help"}, "Show this help.");
   const QCommandLineOption plugins("plugins", "Plug-in folder (repeatable).", "dir");
-  const QCommandLineOption domains(
-      "domains", "Comma-separated vendor domains.", "list",
-      "fennolark.com,fennolark.net,fennolark.io");
-  const QCommandLineOption mapTo("map-to", "Server for the vendor domains, e.g. "
-                                 "http://127.0.0.1:8080.", "url");
-  const QCommandLineOption serve("serve", "Serve this folder from a server inside the tool, "
-                                 "on a free port, and map the vendor domains to it.", "dir");
-  const QCommandLineOption fault("fault", "With --serve: fault for one path, "
-                                 "PATH=FAULTS (see zvk-httpserver --help).", "rule");
-  const QCommandLineOption timeout("timeout", "Seconds to wait for the verdict.", "seconds",
-                                   "60");
+  const QCommandLineOption domains("domains", "Comma-separated vendor domains.", "list",
+                                   "fennolark.com,fennolark.net,fennolark.io");
+  const QCommandLineOption mapTo("map-to",
+                                 "Server for the vendor domains, e.g. "
+                                 "http://127.0.0.1:8080.",
+                                 "url");
+  const QCommandLineOption serve("serve",
+                                 "Serve this folder from a server inside the tool, "
+                                 "on a free port, and map the vendor domains to it.",
+                                 "dir");
+  const QCommandLineOption fault("fault",
+                                 "With --serve: fault for one path, "
+                                 "PATH=FAULTS (see zvk-httpserver --help).",
+                                 "rule");
+  const QCommandLineOption timeout("timeout", "Seconds to wait for the verdict.", "seconds", "60");
   const QCommandLineOption size("size", "View size.", "WxH", "800x600");
   const QCommandLineOption logRequests("log-requests", "Print every request.");
   const QCommandLineOption timestamps("timestamps", "Start lines with the monotonic clock (ms).");
   const QCommandLineOption allowErrors("allow-script-errors",
                                        "Do not fail on uncaught script errors.");
   const QCommandLineOption memoryProbe(
-      "memory-probe", "Give the page window.zvkBrowser with residentKilobytes() (this "
+      "memory-probe",
+      "Give the page window.zvkBrowser with residentKilobytes() (this "
       "process's VmRSS) and collectGarbage().");
   const QCommandLineOption screenshot(
-      "screenshot", "At the verdict, save the whole screen as a PNG file (what the X server "
-      "shows, plug-in windows included) before exiting.", "file");
+      "screenshot",
+      "At the verdict, save the whole screen as a PNG file (what the X server "
+      "shows, plug-in windows included) before exiting.",
+      "file");
   parser.addOptions({help, plugins, domains, mapTo, serve, fault, timeout, size, logRequests,
                      timestamps, allowErrors, memoryProbe, screenshot});
   parser.addPositionalArgument("url", "Page to load.");

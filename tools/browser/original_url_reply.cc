@@ -10,12 +10,9 @@ namespace {
 // The reply attributes the engine reads; the others do not apply to a
 // plain local server.
 const QNetworkRequest::Attribute kCopiedAttributes[] = {
-    QNetworkRequest::HttpStatusCodeAttribute,
-    QNetworkRequest::HttpReasonPhraseAttribute,
-    QNetworkRequest::RedirectionTargetAttribute,
-    QNetworkRequest::SourceIsFromCacheAttribute,
-    QNetworkRequest::ConnectionEncryptedAttribute,
-    QNetworkRequest::OriginalContentLengthAttribute,
+    QNetworkRequest::HttpStatusCodeAttribute,      QNetworkRequest::HttpReasonPhraseAttribute,
+    QNetworkRequest::RedirectionTargetAttribute,   QNetworkRequest::SourceIsFromCacheAttribute,
+    QNetworkRequest::ConnectionEncryptedAttribute, QNetworkRequest::OriginalContentLengthAttribute,
 };
 
 }  // namespace
@@ -98,11 +95,11 @@ void OriginalUrlReply::forwardReadyRead() {
 void OriginalUrlReply::forwardError(QNetworkReply::NetworkError code) {
   setError(code, inner_->errorString());
   emit errorOccurred(code);
-QT_WARNING_PUSH
-QT_WARNING_DISABLE_DEPRECATED
+  QT_WARNING_PUSH
+  QT_WARNING_DISABLE_DEPRECATED
   // Older users connect to the signal by its previous name.
   emit error(code);
-QT_WARNING_POP
+  QT_WARNING_POP
 }
 
 void OriginalUrlReply::forwardFinished() {

@@ -8,7 +8,6 @@
 
 extern "C" void* dlopen(const char* file, int mode) {
   typedef void* (*DlopenFunction)(const char*, int);
-  static const DlopenFunction next =
-      reinterpret_cast<DlopenFunction>(dlsym(RTLD_NEXT, "dlopen"));
+  static const DlopenFunction next = reinterpret_cast<DlopenFunction>(dlsym(RTLD_NEXT, "dlopen"));
   return next(file, mode & ~RTLD_DEEPBIND);
 }

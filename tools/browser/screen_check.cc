@@ -1,7 +1,7 @@
 #include "tools/browser/screen_check.h"
 
-#include <QHash>
 #include <algorithm>
+#include <QHash>
 
 namespace zvk {
 namespace browser {
@@ -18,7 +18,10 @@ QString colourName(QRgb colour) {
 
 QString sizeAt(const QRect& rect) {
   return QStringLiteral("%1x%2 at %3,%4")
-      .arg(rect.width()).arg(rect.height()).arg(rect.x()).arg(rect.y());
+      .arg(rect.width())
+      .arg(rect.height())
+      .arg(rect.x())
+      .arg(rect.y());
 }
 
 QRect boundingBoxOf(const QImage& image, QRgb colour) {
@@ -45,8 +48,8 @@ ScreenCheck checkScreen(const QImage& screen, QRgb pageColour) {
   check.pageArea = boundingBoxOf(image, page);
   if (check.pageArea.isEmpty()) return check;
   const QRect& area = check.pageArea;
-  check.middle = QRect(area.x() + area.width() / 4, area.y() + area.height() / 4,
-                       area.width() / 2, area.height() / 2);
+  check.middle = QRect(area.x() + area.width() / 4, area.y() + area.height() / 4, area.width() / 2,
+                       area.height() / 2);
   QHash<QRgb, qint64> counts;
   for (int y = check.middle.top(); y <= check.middle.bottom(); ++y) {
     const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));

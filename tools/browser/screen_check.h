@@ -18,9 +18,9 @@ namespace zvk {
 namespace browser {
 
 struct ScreenCheck {
-  QRect pageArea;    // bounding box of the page's colour; empty when absent
-  QRect middle;      // its middle half each way
-  qint64 otherPixels = 0;           // pixels in `middle` not in the page's colour
+  QRect pageArea;                     // bounding box of the page's colour; empty when absent
+  QRect middle;                       // its middle half each way
+  qint64 otherPixels = 0;             // pixels in `middle` not in the page's colour
   QList<QPair<QRgb, qint64>> others;  // their colours, the commonest first (at most five)
 
   // Too small a page area means no page was seen, rather than a clear element.

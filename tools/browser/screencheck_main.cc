@@ -36,8 +36,9 @@ int check(const QString& file, const QString& colourName) {
   const QColor colour(colourName);
   const QImage screen(file);
   if (!colour.isValid() || screen.isNull()) {
-    printLine(Channel::kErr, "zvk-screencheck: " +
-              (colour.isValid() ? "cannot read the picture " + file : "bad colour " + colourName));
+    printLine(Channel::kErr,
+              "zvk-screencheck: " + (colour.isValid() ? "cannot read the picture " + file
+                                                      : "bad colour " + colourName));
     return kExitFailed;
   }
   const ScreenCheck result = checkScreen(screen, colour.rgb());

@@ -34,8 +34,7 @@ bool TestPage::javaScriptConfirm(QWebFrame*, const QString& message) {
   return true;
 }
 
-bool TestPage::javaScriptPrompt(QWebFrame*, const QString& message, const QString&,
-                                QString*) {
+bool TestPage::javaScriptPrompt(QWebFrame*, const QString& message, const QString&, QString*) {
   printLine(Channel::kOut, "prompt (cancelled): " + message);
   return false;
 }
@@ -47,8 +46,7 @@ void TestPage::onTitleChanged(const QString& title) {
 }
 
 void TestPage::onConsoleMessage(QWebPage::MessageSource source, QWebPage::MessageLevel level,
-                                const QString& message, int lineNumber,
-                                const QString& sourceId) {
+                                const QString& message, int lineNumber, const QString& sourceId) {
   const QString where = location(sourceId, lineNumber);
   if (source == QWebPage::ConsoleAPIMessageSource) {
     const bool error = level == QWebPage::ErrorMessageLevel;

@@ -39,8 +39,8 @@ struct Response {
 };
 
 std::string headFor(const Response& response, const Fault& fault) {
-  std::string head = (boost::format("HTTP/1.1 %d %s\r\n") % response.status %
-                      reasonPhrase(response.status)).str();
+  std::string head =
+      (boost::format("HTTP/1.1 %d %s\r\n") % response.status % reasonPhrase(response.status)).str();
   head += "Content-Type: " + response.contentType + "\r\n";
   if (!fault.noLength) head += (boost::format("Content-Length: %u\r\n") % response.size()).str();
   head += "Cache-Control: no-store\r\nConnection: close\r\n\r\n";
@@ -61,7 +61,8 @@ bool hostServed(const Request& request, const SiteConfig& site) {
 
 Response responseFor(const Request& request, const SiteConfig& site, const Fault& fault) {
   if (!hostServed(request, site)) return textResponse(403, "not a served host: " + request.host);
-  if (fault.status) return textResponse(fault.status, (boost::format("status %d") % fault.status).str());
+  if (fault.status)
+    return textResponse(fault.status, (boost::format("status %d") % fault.status).str());
   if (request.method != "GET" && request.method != "HEAD" && request.method != "POST")
     return textResponse(405, "method not allowed");
   if (site.report && request.path == kReportPath) {
@@ -151,7 +152,8 @@ void serveConnection(int fd, const SiteConfig& site, StopSignal& stop) {
     response = responseFor(request, site, fault);
   }
   logLine(site, (boost::format("%s %s%s -> %d%s") % request.method % request.host % request.path %
-                 response.status % (fault.any() ? " (fault)" : "")).str());
+                 response.status % (fault.any() ? " (fault)" : ""))
+                    .str());
   const std::string responseHead = headFor(response, fault);
   if (writeAll(fd, stop, responseHead.data(), responseHead.size()) && request.method != "HEAD")
     sendBody(fd, stop, response, fault);

@@ -30,8 +30,8 @@ bool parseItem(const std::string& name, const std::string& value, Fault* fault) 
   if (name == "trickle") {
     std::vector<std::string> parts;
     boost::split(parts, value, boost::is_any_of("/"));
-    return parts.size() == 2 && parseNumber(parts[0], size_t(1), size_t(1) << 30,
-                                            &fault->trickleBytes) &&
+    return parts.size() == 2 &&
+           parseNumber(parts[0], size_t(1), size_t(1) << 30, &fault->trickleBytes) &&
            parseNumber(parts[1], 0, kMaxMs, &fault->trickleMs);
   }
   return false;

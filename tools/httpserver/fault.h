@@ -22,9 +22,7 @@ struct Fault {
   int trickleMs = 0;
   bool noLength = false;
 
-  bool any() const {
-    return status || delayMs || cutAfter >= 0 || trickleBytes || noLength;
-  }
+  bool any() const { return status || delayMs || cutAfter >= 0 || trickleBytes || noLength; }
 };
 
 // False with a reason for an unknown item or a bad number.

@@ -30,11 +30,16 @@ bool resolveFile(const std::string& root, const std::string& urlPath, std::strin
 
 std::string contentTypeFor(const std::string& file) {
   static const char* const kTypes[][2] = {
-      {".html", "text/html; charset=utf-8"}, {".htm", "text/html; charset=utf-8"},
-      {".js", "application/javascript"},     {".css", "text/css"},
-      {".txt", "text/plain; charset=utf-8"}, {".json", "application/json"},
-      {".png", "image/png"},                 {".gz", "application/gzip"},
-      {".tgz", "application/gzip"},          {".xml", "text/xml"},
+      {".html", "text/html; charset=utf-8"},
+      {".htm", "text/html; charset=utf-8"},
+      {".js", "application/javascript"},
+      {".css", "text/css"},
+      {".txt", "text/plain; charset=utf-8"},
+      {".json", "application/json"},
+      {".png", "image/png"},
+      {".gz", "application/gzip"},
+      {".tgz", "application/gzip"},
+      {".xml", "text/xml"},
   };
   const std::string extension = boost::to_lower_copy(fs::path(file).extension().string());
   for (const auto& type : kTypes) {

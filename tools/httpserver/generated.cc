@@ -35,7 +35,8 @@ void fillGenerated(uint64_t offset, char* out, size_t length) {
   // The pattern repeats every 65536 bytes: one period, copied in slices.
   static const std::vector<char> period = [] {
     std::vector<char> bytes(65536);
-    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 31 + (i >> 8)) & 0xff);
+    for (size_t i = 0; i < bytes.size(); ++i)
+      bytes[i] = static_cast<char>((i * 31 + (i >> 8)) & 0xff);
     return bytes;
   }();
   while (length) {

@@ -35,7 +35,8 @@ void HttpServer::setLog(const LogFunction& log) { site_.log = log; }
 
 void HttpServer::setProxyDomains(const std::vector<std::string>& domains) {
   site_.proxyDomains.clear();
-  for (const std::string& domain : domains) site_.proxyDomains.push_back(boost::to_lower_copy(domain));
+  for (const std::string& domain : domains)
+    site_.proxyDomains.push_back(boost::to_lower_copy(domain));
 }
 
 void HttpServer::setReport(const LogFunction& report) { site_.report = report; }

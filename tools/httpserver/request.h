@@ -14,7 +14,7 @@ struct Request {
   // The host of a whole-URL target (a request sent to a proxy), in lower
   // case and without port; empty for a path target.
   std::string host;
-  std::map<std::string, std::string> query;  // percent-decoded
+  std::map<std::string, std::string> query;    // percent-decoded
   std::map<std::string, std::string> headers;  // names in lower case
   long long contentLength = 0;
 };

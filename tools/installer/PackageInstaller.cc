@@ -135,17 +135,14 @@ void unpackEntry(archive* reader, archive_entry* entry, const std::string& stagi
       if (mkdir(path.c_str(), 0755) != 0) throw Failure(systemError("cannot make " + path));
       return;
     }
-    case AE_IFREG:
-      writeFile(reader, path, archive_entry_perm(entry));
-      return;
+    case AE_IFREG: writeFile(reader, path, archive_entry_perm(entry)); return;
     case AE_IFLNK:
       checkLinkTarget(name, archive_entry_symlink(entry));
       if (symlink(archive_entry_symlink(entry), path.c_str()) != 0) {
         throw Failure(systemError("cannot link " + path));
       }
       return;
-    default:
-      throw Failure("special files are not installed: " + name);
+    default: throw Failure("special files are not installed: " + name);
   }
 }
 

@@ -13,9 +13,12 @@ const char kUsage[] = "usage: zvk-installer -pkg PACKAGE -target FOLDER\n";
 bool parseArguments(int argc, char** argv, std::string* package, std::string* target) {
   if (argc != 5) return false;
   for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "-pkg") == 0) *package = argv[i + 1];
-    else if (std::strcmp(argv[i], "-target") == 0) *target = argv[i + 1];
-    else return false;
+    if (std::strcmp(argv[i], "-pkg") == 0)
+      *package = argv[i + 1];
+    else if (std::strcmp(argv[i], "-target") == 0)
+      *target = argv[i + 1];
+    else
+      return false;
   }
   return !package->empty() && !target->empty();
 }

@@ -3,8 +3,8 @@
 
 #include <boost/make_shared.hpp>
 
-#include "PluginCore/FactoryBase.h"
 #include "common/productVersion.h"
+#include "PluginCore/FactoryBase.h"
 #include "zvkinstallplugin/PluginFactory.h"
 
 namespace FB {

@@ -19,8 +19,8 @@ typedef NPError (*NPP_NewFn)(NPMIMEType pluginType, NPP instance, uint16_t mode,
                              char** argn, char** argv, NPSavedData* saved);
 typedef NPError (*NPP_DestroyFn)(NPP instance, NPSavedData** save);
 typedef NPError (*NPP_SetWindowFn)(NPP instance, NPWindow* window);
-typedef NPError (*NPP_NewStreamFn)(NPP instance, NPMIMEType type, NPStream* stream,
-                                   NPBool seekable, uint16_t* stype);
+typedef NPError (*NPP_NewStreamFn)(NPP instance, NPMIMEType type, NPStream* stream, NPBool seekable,
+                                   uint16_t* stype);
 typedef NPError (*NPP_DestroyStreamFn)(NPP instance, NPStream* stream, NPReason reason);
 typedef void (*NPP_StreamAsFileFn)(NPP instance, NPStream* stream, const char* fname);
 typedef int32_t (*NPP_WriteReadyFn)(NPP instance, NPStream* stream);
@@ -76,8 +76,8 @@ typedef int32_t (*NPN_IntFromIdentifierFn)(NPIdentifier identifier);
 typedef NPObject* (*NPN_CreateObjectFn)(NPP npp, NPClass* aClass);
 typedef NPObject* (*NPN_RetainObjectFn)(NPObject* obj);
 typedef void (*NPN_ReleaseObjectFn)(NPObject* obj);
-typedef bool (*NPN_InvokeFn)(NPP npp, NPObject* obj, NPIdentifier methodName,
-                             const NPVariant* args, uint32_t argCount, NPVariant* result);
+typedef bool (*NPN_InvokeFn)(NPP npp, NPObject* obj, NPIdentifier methodName, const NPVariant* args,
+                             uint32_t argCount, NPVariant* result);
 typedef bool (*NPN_InvokeDefaultFn)(NPP npp, NPObject* obj, const NPVariant* args,
                                     uint32_t argCount, NPVariant* result);
 typedef bool (*NPN_EvaluateFn)(NPP npp, NPObject* obj, NPString* script, NPVariant* result);
@@ -96,8 +96,7 @@ typedef bool (*NPN_EnumerateFn)(NPP npp, NPObject* obj, NPIdentifier** identifie
                                 uint32_t* count);
 typedef void (*NPN_AsyncCallbackFn)(void* userData);
 // The one entry that may be called from any thread.
-typedef void (*NPN_PluginThreadAsyncCallFn)(NPP instance, NPN_AsyncCallbackFn func,
-                                            void* userData);
+typedef void (*NPN_PluginThreadAsyncCallFn)(NPP instance, NPN_AsyncCallbackFn func, void* userData);
 typedef bool (*NPN_ConstructFn)(NPP npp, NPObject* obj, const NPVariant* args, uint32_t argCount,
                                 NPVariant* result);
 typedef NPError (*NPN_GetValueForURLFn)(NPP npp, NPNURLVariable variable, const char* url,
@@ -105,9 +104,9 @@ typedef NPError (*NPN_GetValueForURLFn)(NPP npp, NPNURLVariable variable, const 
 typedef NPError (*NPN_SetValueForURLFn)(NPP npp, NPNURLVariable variable, const char* url,
                                         const char* value, uint32_t len);
 typedef NPError (*NPN_GetAuthenticationInfoFn)(NPP npp, const char* protocol, const char* host,
-                                               int32_t port, const char* scheme,
-                                               const char* realm, char** username,
-                                               uint32_t* ulen, char** password, uint32_t* plen);
+                                               int32_t port, const char* scheme, const char* realm,
+                                               char** username, uint32_t* ulen, char** password,
+                                               uint32_t* plen);
 typedef void (*NPN_TimerCallbackFn)(NPP npp, uint32_t timerID);
 typedef uint32_t (*NPN_ScheduleTimerFn)(NPP instance, uint32_t interval, NPBool repeat,
                                         NPN_TimerCallbackFn timerFunc);
@@ -219,10 +218,10 @@ struct NPNetscapeFuncs {
 
 // True when a table of the size its writer announced (table->size) reaches
 // the whole of member. Check the pointer for NULL as well before calling it.
-#define NP_TABLE_COVERS(table, member)                                          \
-  (static_cast<size_t>(reinterpret_cast<const char*>(&(table)->member) -        \
-                       reinterpret_cast<const char*>(table)) +                  \
-       sizeof((table)->member) <=                                               \
+#define NP_TABLE_COVERS(table, member)                                   \
+  (static_cast<size_t>(reinterpret_cast<const char*>(&(table)->member) - \
+                       reinterpret_cast<const char*>(table)) +           \
+       sizeof((table)->member) <=                                        \
    static_cast<size_t>((table)->size))
 
 #endif  // NPAPICORE_NPAPI_FUNCTION_TABLES_H_

@@ -16,12 +16,11 @@
 static_assert(sizeof(NPError) == 2 && sizeof(NPReason) == 2, "16-bit result codes");
 static_assert(sizeof(NPBool) == 1 && sizeof(bool) == 1, "one-byte booleans");
 static_assert(sizeof(NPIdentifier) == sizeof(void*), "identifiers are pointers");
-static_assert(sizeof(NPPVariable) == 4 && sizeof(NPNVariable) == 4 &&
-                  sizeof(NPWindowType) == 4 && sizeof(NPVariantType) == 4 &&
-                  sizeof(NPDrawingModel) == 4 && sizeof(NPEventModel) == 4 &&
-                  sizeof(NPFocusDirection) == 4 && sizeof(NPCoordinateSpace) == 4 &&
-                  sizeof(NPNToolkitType) == 4 && sizeof(NPNURLVariable) == 4 &&
-                  sizeof(NPImageFormat) == 4,
+static_assert(sizeof(NPPVariable) == 4 && sizeof(NPNVariable) == 4 && sizeof(NPWindowType) == 4 &&
+                  sizeof(NPVariantType) == 4 && sizeof(NPDrawingModel) == 4 &&
+                  sizeof(NPEventModel) == 4 && sizeof(NPFocusDirection) == 4 &&
+                  sizeof(NPCoordinateSpace) == 4 && sizeof(NPNToolkitType) == 4 &&
+                  sizeof(NPNURLVariable) == 4 && sizeof(NPImageFormat) == 4,
               "enums are plain ints");
 #if defined(ZVK_NPAPI_X11)
 static_assert(NPNVToolkit == 0x1000000D && NPPVpluginScriptableInstance == 0x1000000A,

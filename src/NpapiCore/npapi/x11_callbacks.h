@@ -8,9 +8,9 @@
 // Browsers do not set the type tag reliably (zero instead of NP_SETWINDOW),
 // so never dispatch on it.
 
-#include <X11/Xlib.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <X11/Xlib.h>
 
 #include "NpapiCore/npapi/layout_expect.h"
 #include "NpapiCore/npapi/platform.h"

@@ -1,11 +1,11 @@
 // The entry points macOS browsers look up: NP_Initialize with the browser's
 // table and NP_GetEntryPoints for ours, in either order.
 
-#include "NpapiCore/NpapiPluginModule.h"
 #include "NpapiCore/npapi/declarations.h"
+#include "NpapiCore/NpapiPluginModule.h"
 
-using FB::Npapi::NpapiPluginModule;
 using FB::Npapi::callerModuleKey;
+using FB::Npapi::NpapiPluginModule;
 
 extern "C" {
 

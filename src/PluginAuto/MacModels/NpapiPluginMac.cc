@@ -18,8 +18,7 @@ NpapiPluginMac::~NpapiPluginMac() {
   m_window.reset();
 }
 
-void NpapiPluginMac::initialize(NPMIMEType pluginType, int16_t argc, char* argn[],
-                                char* argv[]) {
+void NpapiPluginMac::initialize(NPMIMEType pluginType, int16_t argc, char* argn[], char* argv[]) {
   NpapiPlugin::initialize(pluginType, argc, argn, argv);
   boost::optional<std::string> asked = pluginMain->paramText("drawingmodel");
   m_drawingModel = asked ? initPluginWindowMac(m_npHost, *asked) : initPluginWindowMac(m_npHost);

@@ -49,14 +49,10 @@ int16_t PluginEventMacCarbon::translate(PluginWindowMac& window, const EventReco
   LocalPoint at = {truncateCoordinate<int16_t>(px - window.x()),
                    truncateCoordinate<int16_t>(py - window.y())};
   switch (event.what) {
-    case mouseDown:
-      return dispatchButton<MouseDownEvent>(window, at);
-    case mouseUp:
-      return dispatchButton<MouseUpEvent>(window, at);
-    case keyDown:
-      return dispatchKey<KeyDownEvent>(window, event.message);
-    case keyUp:
-      return dispatchKey<KeyUpEvent>(window, event.message);
+    case mouseDown: return dispatchButton<MouseDownEvent>(window, at);
+    case mouseUp: return dispatchButton<MouseUpEvent>(window, at);
+    case keyDown: return dispatchKey<KeyDownEvent>(window, event.message);
+    case keyUp: return dispatchKey<KeyUpEvent>(window, event.message);
     case updateEvt: {
       CoreGraphicsDraw draw(window.windowBounds(), window.cgContext(), window.windowClip());
       return window.dispatchEvent(&draw);
@@ -68,8 +64,7 @@ int16_t PluginEventMacCarbon::translate(PluginWindowMac& window, const EventReco
         window.dispatchEvent(&move);
       }
       return 0;
-    default:
-      return 0;
+    default: return 0;
   }
 }
 

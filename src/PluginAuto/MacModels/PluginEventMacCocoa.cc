@@ -70,22 +70,16 @@ int16_t PluginEventMacCocoa::HandleEvent(void* event) {
 
 bool PluginEventMacCocoa::translate(PluginWindowMac& window, const NPCocoaEvent& event) {
   switch (cocoaEventType(event)) {
-    case NPCocoaEventDrawRect:
-      return dispatchDraw(window, event);
+    case NPCocoaEventDrawRect: return dispatchDraw(window, event);
     case NPCocoaEventMouseDown:
     case NPCocoaEventMouseUp:
     case NPCocoaEventMouseMoved:
-    case NPCocoaEventScrollWheel:
-      return dispatchMouse(window, event);
-    case NPCocoaEventMouseEntered:
-      return dispatchPointer<MouseEnteredEvent>(window, event, 0);
-    case NPCocoaEventMouseExited:
-      return dispatchPointer<MouseExitedEvent>(window, event, 0);
-    case NPCocoaEventMouseDragged:
-      return dispatchPointer<MouseMoveEvent>(window, event, 0);
+    case NPCocoaEventScrollWheel: return dispatchMouse(window, event);
+    case NPCocoaEventMouseEntered: return dispatchPointer<MouseEnteredEvent>(window, event, 0);
+    case NPCocoaEventMouseExited: return dispatchPointer<MouseExitedEvent>(window, event, 0);
+    case NPCocoaEventMouseDragged: return dispatchPointer<MouseMoveEvent>(window, event, 0);
     case NPCocoaEventKeyDown:
-    case NPCocoaEventKeyUp:
-      return dispatchKey(window, event);
+    case NPCocoaEventKeyUp: return dispatchKey(window, event);
     case NPCocoaEventFlagsChanged:
       return dispatchFlagsChanged(window, event.data.key.modifierFlags);
     case NPCocoaEventFocusChanged: {
@@ -96,8 +90,7 @@ bool PluginEventMacCocoa::translate(PluginWindowMac& window, const NPCocoaEvent&
       TextEvent text(textOf(event.data.text.text));
       return window.dispatchEvent(&text);
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -137,7 +130,8 @@ bool PluginEventMacCocoa::dispatchKey(PluginWindowMac& window, const NPCocoaEven
   uint32_t key = systemKeyFromMac(k.keyCode);
   // A key with no characters (a dead key, say) has no OS key code.
   boost::optional<uint16_t> first;
-  if (k.charactersIgnoringModifiers) first = m_platform->firstCharacter(k.charactersIgnoringModifiers);
+  if (k.charactersIgnoringModifiers)
+    first = m_platform->firstCharacter(k.charactersIgnoringModifiers);
   uint32_t osKey = first ? *first : 0;
   if (cocoaEventType(event) == NPCocoaEventKeyDown) {
     KeyDownEvent down(key, osKey, k.modifierFlags);

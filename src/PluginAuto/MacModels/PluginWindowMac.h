@@ -7,9 +7,9 @@
 
 #include <boost/weak_ptr.hpp>
 
-#include "NpapiCore/WindowGeometry.h"
 #include "NpapiCore/npapi/declarations.h"
 #include "NpapiCore/npapi/mac_event_records.h"
+#include "NpapiCore/WindowGeometry.h"
 #include "PluginCore/PluginWindow.h"
 
 namespace FB {

@@ -7,9 +7,7 @@ namespace FB {
 namespace DOM {
 namespace {
 
-BrowserHostPtr hostOf(const JSObjectPtr& object) {
-  return BrowserHostPtr(object->getHost());
-}
+BrowserHostPtr hostOf(const JSObjectPtr& object) { return BrowserHostPtr(object->getHost()); }
 
 }  // namespace
 

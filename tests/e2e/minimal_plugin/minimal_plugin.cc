@@ -45,14 +45,18 @@ bool invoke(NPObject*, NPIdentifier name, const NPVariant* args, uint32_t count,
 bool hasProperty(NPObject*, NPIdentifier) { return false; }
 bool getProperty(NPObject*, NPIdentifier, NPVariant*) { return false; }
 
-NPClass gClass = {NP_CLASS_STRUCT_VERSION, allocate, deallocate,
+NPClass gClass = {NP_CLASS_STRUCT_VERSION,
+                  allocate,
+                  deallocate,
                   nullptr,  // invalidate
-                  hasMethod, invoke,
+                  hasMethod,
+                  invoke,
                   nullptr,  // invokeDefault
-                  hasProperty, getProperty,
-                  nullptr,  // setProperty
-                  nullptr,  // removeProperty
-                  nullptr,  // enumerate
+                  hasProperty,
+                  getProperty,
+                  nullptr,   // setProperty
+                  nullptr,   // removeProperty
+                  nullptr,   // enumerate
                   nullptr};  // construct
 
 NPError newInstance(NPMIMEType, NPP npp, uint16_t, int16_t, char**, char**, NPSavedData*) {
@@ -72,22 +76,17 @@ int16_t handleEvent(NPP, void*) { return 0; }
 
 NPError getValue(NPP npp, NPPVariable variable, void* value) {
   switch (variable) {
-    case NPPVpluginNameString:
-      *static_cast<const char**>(value) = kName;
-      return NPERR_NO_ERROR;
+    case NPPVpluginNameString: *static_cast<const char**>(value) = kName; return NPERR_NO_ERROR;
     case NPPVpluginDescriptionString:
       *static_cast<const char**>(value) = kDescription;
       return NPERR_NO_ERROR;
-    case NPPVpluginNeedsXEmbed:
-      *static_cast<NPBool*>(value) = false;
-      return NPERR_NO_ERROR;
+    case NPPVpluginNeedsXEmbed: *static_cast<NPBool*>(value) = false; return NPERR_NO_ERROR;
     case NPPVpluginScriptableNPObject:
       if (!npp) return NPERR_INVALID_INSTANCE_ERROR;
       if (!npp->pdata) npp->pdata = browser->createobject(npp, &gClass);
       *static_cast<NPObject**>(value) = browser->retainobject(static_cast<NPObject*>(npp->pdata));
       return NPERR_NO_ERROR;
-    default:
-      return NPERR_GENERIC_ERROR;
+    default: return NPERR_GENERIC_ERROR;
   }
 }
 

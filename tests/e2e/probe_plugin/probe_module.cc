@@ -38,8 +38,8 @@ std::string describeWindow(const NPWindow* window) {
   return description;
 }
 
-NPError newInstance(NPMIMEType type, NPP npp, uint16_t mode, int16_t argc, char** argn,
-                    char** argv, NPSavedData*) {
+NPError newInstance(NPMIMEType type, NPP npp, uint16_t mode, int16_t argc, char** argn, char** argv,
+                    NPSavedData*) {
   Instance* instance = new Instance;
   instance->npp = npp;
   npp->pdata = instance;
@@ -72,8 +72,7 @@ NPError setWindow(NPP npp, NPWindow* window) {
 }
 
 NPError newStream(NPP npp, NPMIMEType type, NPStream* stream, NPBool seekable, uint16_t* stype) {
-  log("NPP_NewStream url=%s type=%s end=%u seekable=%d", stream->url, type, stream->end,
-      seekable);
+  log("NPP_NewStream url=%s type=%s end=%u seekable=%d", stream->url, type, stream->end, seekable);
   stream->pdata = new size_t(0);
   *stype = NP_NORMAL;
   return NPERR_NO_ERROR;
@@ -116,30 +115,26 @@ int16_t handleEvent(NPP npp, void*) {
 NPError getValue(NPP npp, NPPVariable variable, void* value) {
   Instance* instance = instanceOf(npp);
   switch (variable) {
-    case NPPVpluginNameString:
-      *static_cast<const char**>(value) = kName;
-      return NPERR_NO_ERROR;
+    case NPPVpluginNameString: *static_cast<const char**>(value) = kName; return NPERR_NO_ERROR;
     case NPPVpluginDescriptionString:
       *static_cast<const char**>(value) = kDescription;
       return NPERR_NO_ERROR;
-    case NPPVpluginNeedsXEmbed:
-      *static_cast<NPBool*>(value) = false;
-      return NPERR_NO_ERROR;
+    case NPPVpluginNeedsXEmbed: *static_cast<NPBool*>(value) = false; return NPERR_NO_ERROR;
     case NPPVpluginScriptableNPObject:
       if (!instance) return NPERR_INVALID_INSTANCE_ERROR;
-      if (!instance->scriptable) instance->scriptable = browser->createobject(npp, scriptableClass());
+      if (!instance->scriptable)
+        instance->scriptable = browser->createobject(npp, scriptableClass());
       *static_cast<NPObject**>(value) = browser->retainobject(instance->scriptable);
       return NPERR_NO_ERROR;
-    default:
-      return NPERR_GENERIC_ERROR;
+    default: return NPERR_GENERIC_ERROR;
   }
 }
 
 // Every entry we call must be inside the browser's table.
 bool browserTableUsable(const NPNetscapeFuncs* table) {
   return table && (table->version >> 8) == NP_VERSION_MAJOR &&
-         NP_TABLE_COVERS(table, pluginthreadasynccall) && table->setexception &&
-         table->getvalue && table->setvalue && table->createobject && table->geturlnotify;
+         NP_TABLE_COVERS(table, pluginthreadasynccall) && table->setexception && table->getvalue &&
+         table->setvalue && table->createobject && table->geturlnotify;
 }
 
 }  // namespace

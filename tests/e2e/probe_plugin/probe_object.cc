@@ -25,8 +25,8 @@ Instance* instanceOf(NPObject* object) {
 }
 
 const char* typeName(const NPVariant& value) {
-  static const char* const kNames[] = {"void", "null", "bool", "int32", "double", "string",
-                                       "object"};
+  static const char* const kNames[] = {"void",   "null",   "bool",  "int32",
+                                       "double", "string", "object"};
   const unsigned type = static_cast<unsigned>(value.type);
   return type < sizeof kNames / sizeof kNames[0] ? kNames[type] : "unknown";
 }
@@ -251,9 +251,16 @@ bool setProperty(NPObject* self, NPIdentifier name, const NPVariant* value) {
 }
 
 NPClass gClass = {
-    NP_CLASS_STRUCT_VERSION, allocate, deallocate, invalidate, hasMethod, invoke,
+    NP_CLASS_STRUCT_VERSION,
+    allocate,
+    deallocate,
+    invalidate,
+    hasMethod,
+    invoke,
     nullptr,  // invokeDefault
-    hasProperty, getProperty, setProperty,
+    hasProperty,
+    getProperty,
+    setProperty,
     nullptr,  // removeProperty
     nullptr,  // enumerate
     nullptr,  // construct

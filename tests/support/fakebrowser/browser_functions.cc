@@ -72,8 +72,8 @@ NPError postUrl(NPP npp, const char* url, const char* target, uint32_t len, cons
   return requestUrl(npp, url, target, "POST", buf, len, false, NULL, "NPN_PostURL");
 }
 
-NPError postUrlNotify(NPP npp, const char* url, const char* target, uint32_t len,
-                      const char* buf, NPBool file, void* notifyData) {
+NPError postUrlNotify(NPP npp, const char* url, const char* target, uint32_t len, const char* buf,
+                      NPBool file, void* notifyData) {
   return requestUrl(npp, url, target, "POST", buf, len, true, notifyData, "NPN_PostURLNotify");
 }
 
@@ -125,9 +125,7 @@ NPError setValue(NPP npp, NPPVariable variable, void* value) {
 }
 
 void invalidateRect(NPP npp, NPRect* rect) { browserForInstance("NPN_InvalidateRect", npp); }
-void invalidateRegion(NPP npp, NPRegion region) {
-  browserForInstance("NPN_InvalidateRegion", npp);
-}
+void invalidateRegion(NPP npp, NPRegion region) { browserForInstance("NPN_InvalidateRegion", npp); }
 void forceRedraw(NPP npp) { browserForInstance("NPN_ForceRedraw", npp); }
 
 // --- Identifiers ---
@@ -194,18 +192,15 @@ bool tableEvaluate(NPP npp, NPObject* object, NPString* script, NPVariant* resul
 }
 
 bool tableGetProperty(NPP npp, NPObject* object, NPIdentifier name, NPVariant* result) {
-  return browserForInstance("NPN_GetProperty", npp) &&
-         npn::getProperty(npp, object, name, result);
+  return browserForInstance("NPN_GetProperty", npp) && npn::getProperty(npp, object, name, result);
 }
 
 bool tableSetProperty(NPP npp, NPObject* object, NPIdentifier name, const NPVariant* value) {
-  return browserForInstance("NPN_SetProperty", npp) &&
-         npn::setProperty(npp, object, name, value);
+  return browserForInstance("NPN_SetProperty", npp) && npn::setProperty(npp, object, name, value);
 }
 
 bool tableRemoveProperty(NPP npp, NPObject* object, NPIdentifier name) {
-  return browserForInstance("NPN_RemoveProperty", npp) &&
-         npn::removeProperty(npp, object, name);
+  return browserForInstance("NPN_RemoveProperty", npp) && npn::removeProperty(npp, object, name);
 }
 
 bool tableHasProperty(NPP npp, NPObject* object, NPIdentifier name) {

@@ -26,8 +26,7 @@ bool invoke(NPP npp, NPObject* object, NPIdentifier name, const NPVariant* args,
             NPVariant* result);
 bool invokeDefault(NPP npp, NPObject* object, const NPVariant* args, uint32_t count,
                    NPVariant* result);
-bool construct(NPP npp, NPObject* object, const NPVariant* args, uint32_t count,
-               NPVariant* result);
+bool construct(NPP npp, NPObject* object, const NPVariant* args, uint32_t count, NPVariant* result);
 bool getProperty(NPP npp, NPObject* object, NPIdentifier name, NPVariant* result);
 bool setProperty(NPP npp, NPObject* object, NPIdentifier name, const NPVariant* value);
 bool removeProperty(NPP npp, NPObject* object, NPIdentifier name);

@@ -33,8 +33,8 @@ NPError FakeBrowser::getValue(NPP npp, NPNVariable variable, void* value) {
     if (boolAnswers_[i].first == variable) return answerBool(boolAnswers_[i].second, value);
 
   InstanceModel* instance = npp ? liveInstance(npp) : NULL;
-  PageModel* page = instance && instance->page && !instance->page->isClosed() ? instance->page
-                                                                             : NULL;
+  PageModel* page =
+      instance && instance->page && !instance->page->isClosed() ? instance->page : NULL;
   switch (variable) {
     case NPNVWindowNPObject:
       return page && answerWindow_ ? answerObject(page->window(), value) : NPERR_GENERIC_ERROR;
@@ -50,16 +50,11 @@ NPError FakeBrowser::getValue(NPP npp, NPNVariable variable, void* value) {
     }
     case NPNVSupportsWindowless:
     case NPNVSupportsXEmbedBool:
-    case NPNVjavascriptEnabledBool:
-      return answerBool(true, value);
+    case NPNVjavascriptEnabledBool: return answerBool(true, value);
     case NPNVprivateModeBool:
-    case NPNVisOfflineBool:
-      return answerBool(false, value);
-    case NPNVToolkit:
-      *static_cast<int*>(value) = NPNVGtk2;
-      return NPERR_NO_ERROR;
-    default:
-      return NPERR_GENERIC_ERROR;
+    case NPNVisOfflineBool: return answerBool(false, value);
+    case NPNVToolkit: *static_cast<int*>(value) = NPNVGtk2; return NPERR_NO_ERROR;
+    default: return NPERR_GENERIC_ERROR;
   }
 }
 

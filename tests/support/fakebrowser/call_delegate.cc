@@ -46,12 +46,12 @@ void runDelegated(PageModel* page, const Value& f, const Value& list, bool membe
   NPVariantSetVoid(&result);
   const NPVariant* argv = args.empty() ? NULL : &args[0];
   uint32_t argc = static_cast<uint32_t>(args.size());
-  bool ok = member ? npn::invoke(NULL, f.asObject(), identifiers::forString(fname), argv, argc,
-                                 &result)
-                   : npn::invokeDefault(NULL, f.asObject(), argv, argc, &result);
+  bool ok =
+      member ? npn::invoke(NULL, f.asObject(), identifiers::forString(fname), argv, argc, &result)
+             : npn::invokeDefault(NULL, f.asObject(), argv, argc, &result);
   npn::releaseVariantValue(&result);
-  if (!ok) page->reportError("call delegate: the call of " + (member ? fname : f.describe()) +
-                             " failed");
+  if (!ok)
+    page->reportError("call delegate: the call of " + (member ? fname : f.describe()) + " failed");
 }
 
 Value delegateCall(PageModel* page, const ValueList& args) {
@@ -60,8 +60,8 @@ Value delegateCall(PageModel* page, const ValueList& args) {
   Value list = args.size() > 2 ? args[2] : Value();
   bool member = args.size() != 3;
   std::string fname = args.size() > 3 && args[3].isString() ? args[3].asString() : "undefined";
-  uint32_t id = page->tasks().schedule(
-      page, delay, boost::bind(&runDelegated, page, f, list, member, fname));
+  uint32_t id =
+      page->tasks().schedule(page, delay, boost::bind(&runDelegated, page, f, list, member, fname));
   return Value(static_cast<int32_t>(id));
 }
 
@@ -82,9 +82,9 @@ bool defineCallDelegate(PageModel& page, const std::string& script) {
   while (end < script.size() && isdigit(static_cast<unsigned char>(script[end]))) ++end;
   if (end == digits || script.compare(end, std::string::npos, kDelegateBody) != 0) return false;
   std::string name = script.substr(strlen("window."), end - strlen("window."));
-  PageModel::set(page.window(), name,
-                 Value::adopt(page.newFunction(
-                     boost::bind(&delegateCall, &page, boost::placeholders::_1))));
+  PageModel::set(
+      page.window(), name,
+      Value::adopt(page.newFunction(boost::bind(&delegateCall, &page, boost::placeholders::_1))));
   return true;
 }
 

@@ -125,8 +125,8 @@ bool FakeBrowser::pumpUntil(const boost::function<bool()>& done, int64_t timeout
   for (;;) {
     pump();
     if (done()) return true;
-    int64_t left = boost::chrono::duration_cast<boost::chrono::milliseconds>(
-                       deadline - Clock::now()).count();
+    int64_t left =
+        boost::chrono::duration_cast<boost::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) return false;
     tasks_.waitForPost(left < 50 ? left : 50);
   }

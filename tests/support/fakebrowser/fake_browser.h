@@ -271,8 +271,7 @@ class FakeBrowser {
   bool evaluate(NPP npp, const NPString* script, NPVariant* result);
   // NPN_PluginThreadAsyncCall from any thread; dropped when no browser exists.
   static void postAsyncCall(NPP npp, void (*function)(void*), void* data);
-  uint32_t scheduleTimer(NPP npp, uint32_t interval, bool repeat,
-                         void (*function)(NPP, uint32_t));
+  uint32_t scheduleTimer(NPP npp, uint32_t interval, bool repeat, void (*function)(NPP, uint32_t));
   void unscheduleTimer(NPP npp, uint32_t id);
   void navigate(const std::string& target, const std::string& url);
 

@@ -15,8 +15,12 @@ struct InstanceModel {
   enum State { kStarting, kRunning, kDestroying, kDestroyed, kFailed };
 
   InstanceModel()
-      : page(NULL), state(kStarting), newResult(NPERR_GENERIC_ERROR), element(NULL),
-        scriptable(NULL), scriptableAsked(false) {
+      : page(NULL),
+        state(kStarting),
+        newResult(NPERR_GENERIC_ERROR),
+        element(NULL),
+        scriptable(NULL),
+        scriptableAsked(false) {
     npp.pdata = NULL;
     npp.ndata = this;
   }

@@ -15,8 +15,8 @@ NPError Instance::setWindow(uint32_t width, uint32_t height) {
   if (!model_) return NPERR_INVALID_INSTANCE_ERROR;
   // As browsers fill it for a windowless plug-in: no window, a drawable
   // type, the set-window record with a zero tag and no display.
-  NPSetWindowCallbackStruct* info = reinterpret_cast<NPSetWindowCallbackStruct*>(
-      model_->wsInfo.bytes);
+  NPSetWindowCallbackStruct* info =
+      reinterpret_cast<NPSetWindowCallbackStruct*>(model_->wsInfo.bytes);
   memset(info, 0, sizeof(*info));
   info->depth = 24;
   NPWindow& window = model_->window;

@@ -111,9 +111,7 @@ const std::vector<SetValueRecord>& Instance::setValues() const {
   return model_ ? model_->setValues : none;
 }
 
-bool Instance::isDestroyed() const {
-  return !model_ || model_->state == InstanceModel::kDestroyed;
-}
+bool Instance::isDestroyed() const { return !model_ || model_->state == InstanceModel::kDestroyed; }
 
 NPError Instance::destroy() {
   return model_ ? browser_->destroyInstance(model_) : NPERR_INVALID_INSTANCE_ERROR;
@@ -184,9 +182,7 @@ void Page::setGlobal(const std::string& name, const Value& value) {
   PageModel::set(model_->window(), name, value);
 }
 
-Value Page::global(const std::string& name) const {
-  return PageModel::get(model_->window(), name);
-}
+Value Page::global(const std::string& name) const { return PageModel::get(model_->window(), name); }
 
 void Page::handleScript(const std::string& script, const boost::function<Value()>& handler) {
   model_->handleScript(script, handler);

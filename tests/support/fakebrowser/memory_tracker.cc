@@ -30,7 +30,8 @@ void MemoryTracker::free(void* block) {
     if (it == live_.end()) {
       badFrees_.push_back(
           (boost::format("NPN_MemFree of %1%, which NPN_MemAlloc did not hand out (or was freed)") %
-           block).str());
+           block)
+              .str());
       return;
     }
     live_.erase(it);
@@ -63,7 +64,8 @@ std::vector<std::string> MemoryTracker::leaks() const {
          ++it)
       bytes += it->second;
     found.push_back((boost::format("%1% block(s), %2% byte(s) from NPN_MemAlloc never freed") %
-                     live_.size() % bytes).str());
+                     live_.size() % bytes)
+                        .str());
   }
   return found;
 }

@@ -75,8 +75,7 @@ bool invoke(NPP npp, NPObject* object, NPIdentifier name, const NPVariant* args,
             NPVariant* result) {
   FakeBrowser* browser = browserFor("NPN_Invoke");
   if (result) NPVariantSetVoid(result);
-  if (!result || !callable(browser, object, "NPN_Invoke") || !object->_class->invoke)
-    return false;
+  if (!result || !callable(browser, object, "NPN_Invoke") || !object->_class->invoke) return false;
   Hold hold(object);
   return object->_class->invoke(object, name, args, count, result);
 }
@@ -85,8 +84,7 @@ bool invokeDefault(NPP npp, NPObject* object, const NPVariant* args, uint32_t co
                    NPVariant* result) {
   FakeBrowser* browser = browserFor("NPN_InvokeDefault");
   if (result) NPVariantSetVoid(result);
-  if (!result || !callable(browser, object, "NPN_InvokeDefault") ||
-      !object->_class->invokeDefault)
+  if (!result || !callable(browser, object, "NPN_InvokeDefault") || !object->_class->invokeDefault)
     return false;
   Hold hold(object);
   return object->_class->invokeDefault(object, args, count, result);

@@ -84,7 +84,8 @@ std::vector<std::string> ObjectRegistry::leaks() const {
        ++it) {
     found.push_back(
         (boost::format("object %1% (#%2%, class %3%) still alive with %4% reference(s)") %
-         it->first % it->second.serial % it->first->_class % it->first->referenceCount).str());
+         it->first % it->second.serial % it->first->_class % it->first->referenceCount)
+            .str());
   }
   return found;
 }

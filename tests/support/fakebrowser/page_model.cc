@@ -25,9 +25,7 @@ Value constructArray(PageModel* page, const ValueList& args) {
   return Value::adopt(page->newArray(args));
 }
 
-Value constructObject(PageModel* page, const ValueList&) {
-  return Value::adopt(page->newObject());
-}
+Value constructObject(PageModel* page, const ValueList&) { return Value::adopt(page->newObject()); }
 
 bool isIdentifierText(const std::string& text) {
   if (text.empty() || isdigit(static_cast<unsigned char>(text[0]))) return false;

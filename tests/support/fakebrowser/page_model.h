@@ -10,9 +10,9 @@
 // them cannot keep anything alive), drops the page's timers and releases
 // the window; whatever is still alive after that is held by someone else.
 
-#include <stdexcept>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -47,8 +47,7 @@ struct PageObject : NPObject {
 // The page object behind an NPObject, or NULL for anyone else's object.
 PageObject* asPageObject(NPObject* object);
 // A new, empty page object of the page; the caller gets its one reference.
-NPObject* createPageObject(ObjectRegistry& objects, PageModel* page,
-                           const std::string& className);
+NPObject* createPageObject(ObjectRegistry& objects, PageModel* page, const std::string& className);
 
 class PageModel {
  public:

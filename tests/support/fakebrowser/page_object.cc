@@ -69,8 +69,7 @@ bool hasMethodPage(NPObject* object, NPIdentifier name) {
   return !target || target->function;
 }
 
-bool invokeDefaultPage(NPObject* object, const NPVariant* args, uint32_t count,
-                       NPVariant* result) {
+bool invokeDefaultPage(NPObject* object, const NPVariant* args, uint32_t count, NPVariant* result) {
   return callFunction(self(object), args, count, result);
 }
 
@@ -155,11 +154,11 @@ bool enumeratePage(NPObject* object, NPIdentifier** names, uint32_t* count) {
   return true;
 }
 
-NPClass g_pageClass = {NP_CLASS_STRUCT_VERSION, allocatePage,      deallocatePage,
-                       NULL,                    hasMethodPage,     invokePage,
-                       invokeDefaultPage,       hasPropertyPage,   getPropertyPage,
-                       setPropertyPage,         removePropertyPage, enumeratePage,
-                       invokeDefaultPage};
+NPClass g_pageClass = {
+    NP_CLASS_STRUCT_VERSION, allocatePage,    deallocatePage,     NULL,
+    hasMethodPage,           invokePage,      invokeDefaultPage,  hasPropertyPage,
+    getPropertyPage,         setPropertyPage, removePropertyPage, enumeratePage,
+    invokeDefaultPage};
 
 }  // namespace
 
@@ -167,8 +166,7 @@ PageObject* asPageObject(NPObject* object) {
   return object && object->_class == &g_pageClass ? self(object) : NULL;
 }
 
-NPObject* createPageObject(ObjectRegistry& objects, PageModel* page,
-                           const std::string& className) {
+NPObject* createPageObject(ObjectRegistry& objects, PageModel* page, const std::string& className) {
   PageModel* previous = g_allocatingFor;
   g_allocatingFor = page;
   NPObject* object = objects.create(NULL, &g_pageClass);

@@ -37,9 +37,8 @@ Outcome FakeBrowser::scriptCall(const Call& call) {
 Outcome FakeBrowser::invoke(NPObject* object, const std::string& method, const ValueList& args) {
   Arguments a(args);
   NPIdentifier name = identifiers::forString(method);
-  return scriptCall([&](NPVariant* r) {
-    return npn::invoke(NULL, object, name, a.data(), a.count(), r);
-  });
+  return scriptCall(
+      [&](NPVariant* r) { return npn::invoke(NULL, object, name, a.data(), a.count(), r); });
 }
 
 Outcome FakeBrowser::invokeDefault(NPObject* object, const ValueList& args) {
@@ -100,8 +99,9 @@ bool FakeBrowser::enumerate(NPObject* object, std::vector<std::string>* names) {
     return true;
   }
   if (static_cast<uint64_t>(bytes) < needed)
-    notice((boost::format("enumerate: %1% identifier(s) in an array of %2% byte(s)") % count %
-            bytes).str());
+    notice(
+        (boost::format("enumerate: %1% identifier(s) in an array of %2% byte(s)") % count % bytes)
+            .str());
   uint32_t readable = static_cast<uint32_t>(
       std::min<uint64_t>(count, static_cast<uint64_t>(bytes) / sizeof(NPIdentifier)));
   for (uint32_t i = 0; i < readable; ++i) {

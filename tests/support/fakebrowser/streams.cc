@@ -133,8 +133,8 @@ int32_t StreamServer::writeRound(TransferPtr t, uint32_t offset, uint32_t limit)
   // A buffer of exactly this size, so that a read past it is caught.
   std::vector<char> buffer(t->resource.body.begin() + offset,
                            t->resource.body.begin() + offset + length);
-  int32_t taken = write(t->npp, &t->np, static_cast<int32_t>(offset),
-                        static_cast<int32_t>(length), buffer.empty() ? NULL : &buffer[0]);
+  int32_t taken = write(t->npp, &t->np, static_cast<int32_t>(offset), static_cast<int32_t>(length),
+                        buffer.empty() ? NULL : &buffer[0]);
   if (t->state != Transfer::kOpen) return 0;
   if (taken < 0) return -1;
   return std::min(taken, static_cast<int32_t>(length));
@@ -180,8 +180,8 @@ void StreamServer::deliverRange(TransferPtr t, uint32_t offset, uint32_t length)
   }
   if (taken > 0) t->stalls = 0;
   uint32_t done = static_cast<uint32_t>(taken);
-  browser_.tasks().post(t->npp, boost::bind(&StreamServer::deliverRange, this, t, offset + done,
-                                            length - done));
+  browser_.tasks().post(
+      t->npp, boost::bind(&StreamServer::deliverRange, this, t, offset + done, length - done));
 }
 
 void StreamServer::complete(TransferPtr t) {
@@ -237,9 +237,9 @@ NPError StreamServer::requestRead(NPStream* stream, NPByteRange* ranges) {
     int64_t start = range->offset < 0 ? size + range->offset : range->offset;
     start = std::max<int64_t>(0, std::min(start, size));
     int64_t length = std::min<int64_t>(range->length, size - start);
-    browser_.tasks().post(t->npp, boost::bind(&StreamServer::deliverRange, this, t,
-                                              static_cast<uint32_t>(start),
-                                              static_cast<uint32_t>(length)));
+    browser_.tasks().post(
+        t->npp, boost::bind(&StreamServer::deliverRange, this, t, static_cast<uint32_t>(start),
+                            static_cast<uint32_t>(length)));
   }
   return NPERR_NO_ERROR;
 }

@@ -32,8 +32,13 @@ struct Resource {
   };
 
   Resource()
-      : mimeType("application/octet-stream"), fault(kNone), cutAfter(0), seekable(false),
-        lengthKnown(true), lastModified(0), notifyBeforeDestroy(false),
+      : mimeType("application/octet-stream"),
+        fault(kNone),
+        cutAfter(0),
+        seekable(false),
+        lengthKnown(true),
+        lastModified(0),
+        notifyBeforeDestroy(false),
         ignoreWriteReady(false) {}
   explicit Resource(const std::string& content) : Resource() { body = content; }
 
@@ -57,7 +62,11 @@ struct Resource {
 // for an instance), as the browser received it.
 struct StreamRequest {
   StreamRequest()
-      : npp(NULL), method("GET"), notify(false), notifyData(NULL), result(NPERR_NO_ERROR),
+      : npp(NULL),
+        method("GET"),
+        notify(false),
+        notifyData(NULL),
+        result(NPERR_NO_ERROR),
         byBrowser(false) {}
 
   NPP npp;

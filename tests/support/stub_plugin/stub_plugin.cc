@@ -49,9 +49,7 @@ struct StubInstance {
   std::string received;
 };
 
-StubInstance* instanceOf(NPP npp) {
-  return npp ? static_cast<StubInstance*>(npp->pdata) : NULL;
-}
+StubInstance* instanceOf(NPP npp) { return npp ? static_cast<StubInstance*>(npp->pdata) : NULL; }
 
 // --- The scriptable object ---
 
@@ -136,8 +134,7 @@ bool invokeStub(NPObject* object, NPIdentifier name, const NPVariant* args, uint
   }
   if (!instance) return false;
   if (method == "fetch") {
-    NPError e = g_browser.geturlnotify(self->npp, argText(args, count, 0).c_str(), NULL,
-                                       instance);
+    NPError e = g_browser.geturlnotify(self->npp, argText(args, count, 0).c_str(), NULL, instance);
     NPVariantSetInt32(result, e);
     return true;
   }
@@ -184,9 +181,18 @@ bool enumerateStub(NPObject*, NPIdentifier** names, uint32_t* count) {
   return true;
 }
 
-NPClass g_stubClass = {NP_CLASS_STRUCT_VERSION, allocateStub,    deallocateStub,  invalidateStub,
-                       hasMethodStub,           invokeStub,      NULL,            hasPropertyStub,
-                       getPropertyStub,         NULL,            NULL,            enumerateStub,
+NPClass g_stubClass = {NP_CLASS_STRUCT_VERSION,
+                       allocateStub,
+                       deallocateStub,
+                       invalidateStub,
+                       hasMethodStub,
+                       invokeStub,
+                       NULL,
+                       hasPropertyStub,
+                       getPropertyStub,
+                       NULL,
+                       NULL,
+                       enumerateStub,
                        NULL};
 
 // --- Plug-in entries ---

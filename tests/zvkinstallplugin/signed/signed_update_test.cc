@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
+#include <boost/filesystem.hpp>
 
 #include "plugin_sandbox.h"
 #include "support/fakebrowser/fake_browser_test.h"
@@ -32,8 +32,8 @@ typedef std::vector<double> Numbers;
 
 // The threads of this process.
 size_t threadCount() {
-  return static_cast<size_t>(std::distance(fs::directory_iterator("/proc/self/task"),
-                                           fs::directory_iterator()));
+  return static_cast<size_t>(
+      std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
 }
 
 class SignedUpdateTest : public fakebrowser::FakeBrowserTest {
@@ -207,8 +207,9 @@ TEST_F(SignedUpdateTest, DownloadEndedEarlyLeavesNoThreadBehind) {
 }
 
 TEST_F(SignedUpdateTest, OnlyHttpPackagesAreFetched) {
-  browser.invoke(inst.scriptableObject(), "updatePlugin",
-                 {Value("ftp://cdn.example.net/zvkplugin_3.1.4.1.tgz"), success, failure, progress});
+  browser.invoke(
+      inst.scriptableObject(), "updatePlugin",
+      {Value("ftp://cdn.example.net/zvkplugin_3.1.4.1.tgz"), success, failure, progress});
   ASSERT_TRUE(browser.pumpUntil([this] { return !failures.empty(); }));
   EXPECT_EQ(Numbers{15}, failures);
   EXPECT_TRUE(browser.streamRequests().empty());
