@@ -11,7 +11,7 @@ packages=(
   qtbase5-dev libqt5webkit5-dev xvfb xauth
   qutebrowser qutebrowser-qtwebkit
   dpkg-dev lintian
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
 )
 
 bash "$(dirname "$0")/apt-install.sh" install-deps "${packages[@]}"

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # The whole test suite: checks the include order of the source folders,
-# installs what is missing, then builds and tests plain
+# installs what is missing, checks the layout of the changed files, then builds and tests plain
 # and under AddressSanitizer + UndefinedBehaviorSanitizer, the suites that
 # start threads once more under ThreadSanitizer, the unit tests built for
 # 32-bit Intel, and a short run of every fuzzer. Ends with one line per stage:
 # passed, or skipped and why (a stage this machine's kernel cannot do skips).
 # Usage: bash scripts/test.sh   (as root on Debian 12; build folders go to ./out)
 #        bash scripts/test.sh --quick   the edit-build-test loop: the include
-#          order, the plain build and its tests without the real browser; no
+#          order, the changed files' layout, the plain build and its tests without the real browser; no
 #          install step, no sanitizers, no 32-bit build, no fuzzers
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -46,6 +46,17 @@ stage_result layers passed
 current_stage=
 
 [ "$quick" = 1 ] || bash scripts/install-deps.sh
+
+# The changed files' layout (.clang-format), also in seconds.
+current_stage=format
+format_status=0
+bash scripts/check-format.sh 2>out/format.txt || format_status=$?
+case "$format_status" in
+  0) stage_result format passed ;;
+  77) stage_result format "skipped: $(cat out/format.txt)" ;;
+  *) cat out/format.txt >&2; exit "$format_status" ;;
+esac
+current_stage=
 
 # build_and_test NAME TARGETS [cmake options...]: TARGETS "all" builds and
 # runs everything; "unit" builds everything and runs all but the real-browser
