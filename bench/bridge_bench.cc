@@ -62,8 +62,19 @@ bool minimalInvoke(NPObject*, NPIdentifier name, const NPVariant* args, uint32_t
   }
   return true;
 }
-NPClass g_minimalClass = {NP_CLASS_STRUCT_VERSION, NULL,          NULL, NULL,
-                          minimalHasMethod,        minimalInvoke, NULL, minimalHasProperty};
+NPClass g_minimalClass = {NP_CLASS_STRUCT_VERSION,
+                          nullptr,  // allocate
+                          nullptr,  // deallocate
+                          nullptr,  // invalidate
+                          minimalHasMethod,
+                          minimalInvoke,
+                          nullptr,  // invokeDefault
+                          minimalHasProperty,
+                          nullptr,   // getProperty
+                          nullptr,   // setProperty
+                          nullptr,   // removeProperty
+                          nullptr,   // enumerate
+                          nullptr};  // construct
 
 // One page with one instance, a host on it and the exported echo objects.
 class Bridge {

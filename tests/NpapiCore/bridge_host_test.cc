@@ -83,7 +83,9 @@ TEST_F(HostTest, WorkerGetsTheResultOrTheFailureOfItsCall) {
     ASSERT_TRUE(finish(worker));
     EXPECT_EQ(mainId, ranOn);
     EXPECT_EQ(c.failure, worker.failure);
-    if (c.failure.empty()) EXPECT_EQ(c.result, worker.result.convert_cast<int>());
+    if (c.failure.empty()) {
+      EXPECT_EQ(c.result, worker.result.convert_cast<int>());
+    }
   }
 }
 

@@ -66,7 +66,9 @@ TEST_F(ValuesTest, PageValuesReachThePluginByType) {
     NPVariant borrowed = c.in.borrow();
     FB::variant got = host->getVariant(&borrowed);
     EXPECT_EQ(c.out.get_type(), got.get_type());
-    if (!c.out.is_empty()) EXPECT_FALSE(got < c.out || c.out < got);
+    if (!c.out.is_empty()) {
+      EXPECT_FALSE(got < c.out || c.out < got);
+    }
   }
   // Strings keep exactly their length, NUL bytes included.
   NPVariant withNul;

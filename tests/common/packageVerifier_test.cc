@@ -217,7 +217,9 @@ TEST(PackageHasherTest, GivesTheHashOnlyForEveryByteInOrder) {
     for (const Piece& p : c.pieces) hasher.add(p.offset, bytes + p.offset, p.length);
     const boost::optional<PackageHash> hash = hasher.finish(c.size);
     EXPECT_EQ(c.hashed, static_cast<bool>(hash)) << c.name;
-    if (hash) EXPECT_TRUE(PackageHasher::hashOf(bytes, c.size) == *hash) << c.name;
+    if (hash) {
+      EXPECT_TRUE(PackageHasher::hashOf(bytes, c.size) == *hash) << c.name;
+    }
     EXPECT_FALSE(hasher.finish(c.size)) << c.name << ": a hasher ends with its first hash";
   }
 }
