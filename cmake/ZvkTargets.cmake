@@ -23,8 +23,9 @@ endfunction()
 # Shared precompiled headers (cmake/pch): one for libraries, one for tests,
 # each compiled once per build and reused by every target of its kind. The
 # owner targets link what their users link, so that both compile with the
-# same Boost definitions; a target whose flags differ anyway simply parses the
-# headers itself (GCC then skips the precompiled file).
+# same Boost definitions; a target whose flags differ anyway needs one of its
+# own (zvk_use_pch's OWN), as GCC skips a precompiled file made with other
+# flags, with a warning.
 option(ZVK_PCH "Precompile the heavy outside headers once per build" ON)
 
 # The test binaries' header is compiled by a (never run) program, because
@@ -39,9 +40,18 @@ function(zvk_pch_owner name header)
   target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/${header})
 endfunction()
 
-# zvk_use_pch(TARGET library|test)
+# zvk_use_pch(TARGET library|test [OWN]): OWN gives TARGET a precompiled
+# header of its own, compiled with exactly its flags, for a target whose
+# libraries change how its code is compiled (Qt asks for -fPIC where the
+# other programs have -fPIE): GCC refuses a precompiled header made with
+# another position-independence setting.
 function(zvk_use_pch target kind)
   if(NOT ZVK_PCH)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "OWN" "" "" ${ARGN})
+  if(ARG_OWN)
+    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/${kind}_headers.h)
     return()
   endif()
   if(NOT TARGET zvk_pch_${kind})
@@ -73,17 +83,22 @@ function(zvk_folder_library name)
   endif()
 endfunction()
 
-# zvk_test_folder(NAME LIBS libs...): every *_test.cc in the current folder
-# becomes part of one GoogleTest binary NAME, registered with CTest.
+# zvk_test_folder(NAME LIBS libs... [OWN_PCH]): every *_test.cc in the current
+# folder becomes part of one GoogleTest binary NAME, registered with CTest.
+# OWN_PCH: see zvk_use_pch's OWN.
 function(zvk_test_folder name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_PCH" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cc")
   if(NOT sources)
     return()
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${ZVK_PCH_LIBS} GTest::gmock GTest::gtest_main)
-  zvk_use_pch(${name} test)
+  if(ARG_OWN_PCH)
+    zvk_use_pch(${name} test OWN)
+  else()
+    zvk_use_pch(${name} test)
+  endif()
   # The test list is read when ctest runs, not after each link: a build for
   # another word size must link on a host whose kernel cannot run it.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
