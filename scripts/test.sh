@@ -58,7 +58,8 @@ case "$format_status" in
 esac
 current_stage=
 
-# build_and_test NAME TARGETS [cmake options...]: TARGETS "all" builds and
+# build_and_test NAME TARGETS [cmake options...]: builds with warnings as
+# errors, so that a new warning fails the stage. TARGETS "all" builds and
 # runs everything; "unit" builds everything and runs all but the real-browser
 # tests (label e2e); otherwise a comma-separated list of test binaries, built
 # alone and run by their labels, without the tests matching $left_out.
@@ -74,7 +75,8 @@ build_and_test() {
   fi
   current_stage=$name
   echo "=== $name build"
-  cmake -S . -B "out/$name" -G Ninja "${compiler_launcher[@]}" "$@" >/dev/null
+  cmake -S . -B "out/$name" -G Ninja "${compiler_launcher[@]}" -DZVK_WARNINGS_AS_ERRORS=ON "$@" \
+    >/dev/null
   cmake --build "out/$name" -j "$jobs" "${build_args[@]}"
   echo "=== $name tests"
   local log="out/$name/ctest.log"

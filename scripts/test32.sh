@@ -32,7 +32,8 @@ fi
 
 echo "=== m32 build"
 # Line tables (-g1) are enough for stack traces and cost little to produce.
-cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/m32.cmake \
+# Warnings are errors here, as in every build of the test command.
+cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/m32.cmake -DZVK_WARNINGS_AS_ERRORS=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
   -DZVK_BUILD_BROWSER=OFF -DZVK_BUILD_BENCH=OFF "${compiler_launcher[@]}" >/dev/null
