@@ -113,3 +113,13 @@ function(zvk_test_needs test target macro)
     target_compile_definitions(${test} PRIVATE ${macro}="$<TARGET_FILE:${target}>")
   endif()
 endfunction()
+
+# zvk_gcc_mistake(WARNING SOURCES...): GCC's WARNING in SOURCES is still shown
+# but does not fail a build that treats warnings as errors. Only for warnings
+# that GCC raises by mistake inside outside headers, where our code has
+# nothing to mend; the caller names the build in which it happens.
+function(zvk_gcc_mistake warning)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL GNU)
+    set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS -Wno-error=${warning})
+  endif()
+endfunction()

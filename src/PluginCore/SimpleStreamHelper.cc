@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include <boost/bind/bind.hpp>
 #include <boost/make_shared.hpp>
@@ -104,8 +105,9 @@ void SimpleStreamHelper::finish(bool success, BrowserStream* stream) {
   // callback does.
   SimpleStreamHelperPtr self;
   self.swap(m_self);
-  DownloadCallback callback;
-  callback.swap(m_callback);
+  // Taken out, so that the report is made once.
+  DownloadCallback callback(std::move(m_callback));
+  m_callback.clear();
   if (!callback) return;
   if (success) {
     const boost::shared_array<uint8_t> data = m_buffer.take(m_received);
