@@ -522,7 +522,8 @@ NPClass* NPJavascriptObject::npClass() {
 NPClass* NPJavascriptObject::npClassFor(const JSAPIPtr& api) {
   if (!api) return npClass();
   static std::map<std::type_index, NPClass*>* records = new std::map<std::type_index, NPClass*>;
-  NPClass*& record = (*records)[std::type_index(typeid(*api))];
+  const JSAPI& object = *api;
+  NPClass*& record = (*records)[std::type_index(typeid(object))];
   if (!record) record = new NPClass(*npClass());
   return record;
 }
