@@ -89,7 +89,7 @@ class value_storage {
   template <class T>
   bool holds() const noexcept {
     if (!ops_) return false;
-    if (ops_ == &handler<T>::table) return true;
+    if (ops_ == &table_of<T>) return true;
     constexpr int number = type_number<T>::value;
     if (number != 0 && ops_->number != 0) return number == ops_->number;
     return *ops_->type == typeid(T);
@@ -150,7 +150,6 @@ class value_storage {
       get(from)->~T();
     }
     static void destroy(value_storage& s) noexcept { get(s)->~T(); }
-    static const ops_table table;
   };
 
   template <class T>
@@ -166,13 +165,16 @@ class value_storage {
       from.heap_ = nullptr;
     }
     static void destroy(value_storage& s) noexcept { delete get(s); }
-    static const ops_table table;
   };
+
+  // The operations of T, one table per type (and library).
+  template <class T>
+  static const ops_table table_of;
 
   template <class T, class Arg>
   void construct(Arg&& value) {
     handler<T>::construct(*this, std::forward<Arg>(value));
-    ops_ = &handler<T>::table;
+    ops_ = &table_of<T>;
   }
 
   // Moves the other's value into this empty storage.
@@ -200,25 +202,14 @@ class value_storage {
   const ops_table* ops_ = nullptr;
 };
 
-template <class T, bool Inline>
-const value_storage::ops_table value_storage::handler<T, Inline>::table = {
-    &typeid(T),
-    type_number<T>::value,
-    Inline,
-    &handler<T, Inline>::copy,
-    &handler<T, Inline>::move,
-    &handler<T, Inline>::destroy,
-    &value_storage::less_than<T>};
-
 template <class T>
-const value_storage::ops_table value_storage::handler<T, false>::table = {
-    &typeid(T),
-    type_number<T>::value,
-    false,
-    &handler<T, false>::copy,
-    &handler<T, false>::move,
-    &handler<T, false>::destroy,
-    &value_storage::less_than<T>};
+const value_storage::ops_table value_storage::table_of = {&typeid(T),
+                                                          type_number<T>::value,
+                                                          fits_inline<T>,
+                                                          &handler<T>::copy,
+                                                          &handler<T>::move,
+                                                          &handler<T>::destroy,
+                                                          &value_storage::less_than<T>};
 
 }  // namespace variant_detail
 }  // namespace FB
