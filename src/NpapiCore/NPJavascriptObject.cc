@@ -33,40 +33,60 @@ bool isBuiltIn(const std::string& name) {
 }  // namespace
 
 // The page's arguments of one call as a list. Every call would allocate
-// one, so the lists are reused, per thread: a call made while another runs
-// (the page calls back in) takes a list of its own.
+// one, so a few lists are kept per thread and reused: a call made while
+// another runs (the page calls back in) takes another, and calls nested
+// deeper than that have lists of their own.
 class ArgumentList : private boost::noncopyable {
  public:
-  ArgumentList(const NpapiBrowserHostPtr& host, const NPVariant* args, uint32_t count) {
-    std::vector<VariantList>& spare = spareLists();
-    // Room for every spare list now, so that giving one back never allocates.
-    if (spare.capacity() < kMaxSpare) spare.reserve(kMaxSpare);
-    if (!spare.empty()) {
-      m_list.swap(spare.back());
-      spare.pop_back();
-    }
-    m_list.reserve(count);
-    for (uint32_t i = 0; i < count; ++i) m_list.push_back(host->getVariant(&args[i], host));
-  }
-  ~ArgumentList() {
-    m_list.clear();
-    std::vector<VariantList>& spare = spareLists();
-    if (spare.size() < kMaxSpare && m_list.capacity() <= kMaxSpareCapacity) {
-      spare.emplace_back();
-      spare.back().swap(m_list);
+  ArgumentList(const NpapiBrowserHostPtr& host, const NPVariant* args, uint32_t count)
+      : m_spare(spareLists()), m_list(take(m_spare)) {
+    try {
+      m_list->reserve(count);
+      for (uint32_t i = 0; i < count; ++i) {
+        m_list->emplace_back();
+        host->readVariant(&args[i], host, m_list->back());
+      }
+    } catch (...) {
+      giveBack();
+      throw;
     }
   }
-  const VariantList& list() const { return m_list; }
+  ~ArgumentList() { giveBack(); }
+  const VariantList& list() const { return *m_list; }
 
  private:
   static constexpr size_t kMaxSpare = 8;
+  // A list that once held more is not kept at that size.
   static constexpr size_t kMaxSpareCapacity = 16;
-  static std::vector<VariantList>& spareLists() {
-    static thread_local std::vector<VariantList> spare;
+  struct SpareLists {
+    VariantList lists[kMaxSpare];
+    bool inUse[kMaxSpare] = {};
+  };
+  static SpareLists& spareLists() {
+    static thread_local SpareLists spare;
     return spare;
   }
 
-  VariantList m_list;
+  VariantList* take(SpareLists& spare) {
+    for (size_t i = 0; i < kMaxSpare; ++i) {
+      if (!spare.inUse[i]) {
+        spare.inUse[i] = true;
+        return &spare.lists[i];
+      }
+    }
+    return &m_own;
+  }
+
+  void giveBack() {
+    m_list->clear();
+    if (m_list == &m_own) return;
+    if (m_list->capacity() > kMaxSpareCapacity) VariantList().swap(*m_list);
+    m_spare.inUse[m_list - m_spare.lists] = false;
+  }
+
+  SpareLists& m_spare;
+  VariantList m_own;
+  VariantList* m_list;
 };
 
 // --- The built-in function objects ---

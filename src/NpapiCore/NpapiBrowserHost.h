@@ -59,6 +59,9 @@ class NpapiBrowserHost : public FB::BrowserHost {
   // The same for a caller that holds this host already (`self`), which
   // spares taking another reference for each page object.
   variant getVariant(const NPVariant* value, const NpapiBrowserHostPtr& self);
+  // The same into `out`, which must hold nothing: a call's arguments are
+  // made in their list's places instead of being moved there.
+  void readVariant(const NPVariant* value, const NpapiBrowserHostPtr& self, variant& out);
   void getNPVariant(NPVariant* dst, const variant& value);
 
   // The exported object for `api`: the cached one (retained once more) while

@@ -2,8 +2,6 @@
 
 #include <string.h>
 
-#include <typeinfo>
-
 #include "NpapiCore/NpapiBrowserHost.h"
 #include "NpapiCore/NPJavascriptObject.h"
 #include "NpapiCore/NPObjectAPI.h"
@@ -115,35 +113,30 @@ void writeWeakJSAPI(NpapiBrowserHost& host, NPVariant* dst, const variant& value
 }
 
 // The writer for a held type: the kinds the browser itself produces and
-// most results hold come first, each a comparison of type records.
-template <class T>
-bool holds(const std::type_info& held) {
-  return held == typeid(T);
-}
-
-Writer writerFor(const std::type_info& held) {
-  if (holds<variant_detail::empty>(held)) return &writeVoid;
-  if (holds<double>(held)) return &writeHeldDouble;
-  if (holds<int>(held)) return &writeHeldInt;
-  if (holds<std::string>(held)) return &writeString;
-  if (holds<bool>(held)) return &writeBool;
-  if (holds<JSObjectPtr>(held)) return &writeJSObject;
-  if (holds<JSAPIPtr>(held)) return &writeJSAPI;
-  if (holds<variant_detail::null>(held)) return &writeNull;
-  if (holds<VariantList>(held)) return &writeList;
-  if (holds<VariantMap>(held)) return &writeMap;
-  if (holds<JSAPIWeakPtr>(held)) return &writeWeakJSAPI;
-  if (holds<char>(held) || holds<unsigned char>(held) || holds<short>(held) ||
-      holds<unsigned short>(held) || holds<long>(held)) {
+// most results hold come first, each an integer comparison.
+Writer writerFor(const variant& value) {
+  if (value.is_of_type<variant_detail::empty>()) return &writeVoid;
+  if (value.is_of_type<double>()) return &writeHeldDouble;
+  if (value.is_of_type<int>()) return &writeHeldInt;
+  if (value.is_of_type<std::string>()) return &writeString;
+  if (value.is_of_type<bool>()) return &writeBool;
+  if (value.is_of_type<JSObjectPtr>()) return &writeJSObject;
+  if (value.is_of_type<JSAPIPtr>()) return &writeJSAPI;
+  if (value.is_of_type<variant_detail::null>()) return &writeNull;
+  if (value.is_of_type<VariantList>()) return &writeList;
+  if (value.is_of_type<VariantMap>()) return &writeMap;
+  if (value.is_of_type<JSAPIWeakPtr>()) return &writeWeakJSAPI;
+  if (value.is_of_type<char>() || value.is_of_type<unsigned char>() || value.is_of_type<short>() ||
+      value.is_of_type<unsigned short>() || value.is_of_type<long>()) {
     return &writeInt;
   }
   // Wider than a script int32 can say exactly: the decimal text instead.
-  if (holds<unsigned int>(held) || holds<unsigned long>(held) || holds<long long>(held) ||
-      holds<unsigned long long>(held)) {
+  if (value.is_of_type<unsigned int>() || value.is_of_type<unsigned long>() ||
+      value.is_of_type<long long>() || value.is_of_type<unsigned long long>()) {
     return &writeAsString;
   }
-  if (holds<float>(held)) return &writeDouble;
-  if (holds<std::wstring>(held)) return &writeAsString;
+  if (value.is_of_type<float>()) return &writeDouble;
+  if (value.is_of_type<std::wstring>()) return &writeAsString;
   return NULL;
 }
 
@@ -155,28 +148,34 @@ variant NpapiBrowserHost::getVariant(const NPVariant* value) {
 }
 
 variant NpapiBrowserHost::getVariant(const NPVariant* value, const NpapiBrowserHostPtr& self) {
+  variant converted;
+  readVariant(value, self, converted);
+  return converted;
+}
+
+void NpapiBrowserHost::readVariant(const NPVariant* value, const NpapiBrowserHostPtr& self,
+                                   variant& out) {
   switch (value->type) {
-    case NPVariantType_Null: return variant(variant_detail::null());
-    case NPVariantType_Bool: return variant(value->value.boolValue);
-    case NPVariantType_Int32: return variant(static_cast<int>(value->value.intValue));
-    case NPVariantType_Double: return variant(value->value.doubleValue);
+    case NPVariantType_Null: out = variant_detail::null(); return;
+    case NPVariantType_Bool: out = value->value.boolValue; return;
+    case NPVariantType_Int32: out = static_cast<int>(value->value.intValue); return;
+    case NPVariantType_Double: out = value->value.doubleValue; return;
     case NPVariantType_String:
-      return variant(std::string(value->value.stringValue.UTF8Characters,
-                                 value->value.stringValue.UTF8Length));
-    case NPVariantType_Object: {
+      out.assign_moved(std::string(value->value.stringValue.UTF8Characters,
+                                   value->value.stringValue.UTF8Length));
+      return;
+    case NPVariantType_Object:
       // Moved in: each copy of a shared reference is an atomic operation.
-      variant object;
-      object.assign_moved(
+      out.assign_moved(
           JSObjectPtr(boost::make_shared<NPObjectAPI>(value->value.objectValue, self)));
-      return object;
-    }
+      return;
     case NPVariantType_Void:
-    default: return variant();
+    default: out = variant(); return;
   }
 }
 
 void NpapiBrowserHost::getNPVariant(NPVariant* dst, const variant& value) {
-  if (Writer writer = writerFor(value.get_type())) writer(*this, dst, value);
+  if (Writer writer = writerFor(value)) writer(*this, dst, value);
 }
 
 }  // namespace Npapi

@@ -18,7 +18,7 @@ const std::type_info& orderedType(const variant& v) {
 // ordered by the names of their types, whatever the values.
 bool variant::operator<(const variant& rhs) const {
   if (is_empty() && rhs.is_empty()) return false;
-  if (get_type() == rhs.get_type()) return less_than_(storage_, rhs.storage_);
+  if (storage_.same_type(rhs.storage_)) return storage_.less(rhs.storage_);
   return std::strcmp(orderedType(*this).name(), orderedType(rhs).name()) < 0;
 }
 

@@ -12,9 +12,8 @@
 #include <typeinfo>
 #include <utility>
 
-#include <boost/any.hpp>
-
 #include "ScriptingCore/APITypes.h"
+#include "ScriptingCore/variant_storage.h"
 
 namespace FB {
 
@@ -28,6 +27,24 @@ struct null {};
 // All undefined values are equivalent, and so are all nulls.
 inline bool operator<(const empty&, const empty&) { return false; }
 inline bool operator<(const null&, const null&) { return false; }
+
+// The values a page's calls carry, numbered so that a test for one of them
+// is an integer comparison.
+#define FB_VARIANT_TYPE_NUMBER(Type, Number) \
+  template <>                                \
+  struct type_number<Type> : std::integral_constant<int, Number> {}
+FB_VARIANT_TYPE_NUMBER(empty, 1);
+FB_VARIANT_TYPE_NUMBER(null, 2);
+FB_VARIANT_TYPE_NUMBER(bool, 3);
+FB_VARIANT_TYPE_NUMBER(int, 4);
+FB_VARIANT_TYPE_NUMBER(double, 5);
+FB_VARIANT_TYPE_NUMBER(std::string, 6);
+FB_VARIANT_TYPE_NUMBER(JSObjectPtr, 7);
+FB_VARIANT_TYPE_NUMBER(JSAPIPtr, 8);
+FB_VARIANT_TYPE_NUMBER(JSAPIWeakPtr, 9);
+FB_VARIANT_TYPE_NUMBER(VariantList, 10);
+FB_VARIANT_TYPE_NUMBER(VariantMap, 11);
+#undef FB_VARIANT_TYPE_NUMBER
 
 // What a value of type T is stored as: character strings become std::string
 // and std::wstring, everything else is stored as itself.
@@ -60,23 +77,6 @@ struct stored_type<wchar_t[N]> {
   typedef std::wstring type;
 };
 
-template <class T, class = void>
-struct has_less : std::false_type {};
-template <class T>
-struct has_less<T, decltype(void(std::declval<const T&>() < std::declval<const T&>()))>
-    : std::true_type {};
-
-// Ordering of two values of the held type T. Types without an ordering of
-// their own are all equivalent.
-template <class T>
-bool less_than(const boost::any& a, const boost::any& b) {
-  if constexpr (has_less<T>::value) {
-    return *boost::any_cast<T>(&a) < *boost::any_cast<T>(&b);
-  } else {
-    return false;
-  }
-}
-
 }  // namespace variant_detail
 
 // Thrown when a variant cannot give the requested type. `from` and `to` are
@@ -94,7 +94,7 @@ class bad_variant_cast : public std::bad_cast {
 
 class variant {
  public:
-  variant() : less_than_(&variant_detail::less_than<variant_detail::empty>) {}
+  variant() {}
   template <class T>
   variant(const T& value) {  // NOLINT: values convert to variants implicitly
     assign(value);
@@ -112,8 +112,7 @@ class variant {
   template <class T>
   variant& assign(const T& value) {
     typedef typename variant_detail::stored_type<T>::type Stored;
-    storage_ = Stored(value);
-    less_than_ = &variant_detail::less_than<Stored>;
+    storage_.emplace<Stored>(value);
     return *this;
   }
 
@@ -125,8 +124,7 @@ class variant {
     static_assert(!std::is_lvalue_reference<T>::value, "give a temporary");
     static_assert(std::is_same<typename variant_detail::stored_type<Stored>::type, Stored>::value,
                   "only types stored as themselves can be moved in");
-    storage_ = std::move(value);
-    less_than_ = &variant_detail::less_than<Stored>;
+    storage_.emplace<Stored>(std::move(value));
     return *this;
   }
 
@@ -137,13 +135,13 @@ class variant {
   bool is_null() const { return is_of_type<variant_detail::null>(); }
   template <class T>
   bool is_of_type() const {
-    return get_type() == typeid(T);
+    return storage_.holds<T>();
   }
 
   // The held value when it is exactly of type T.
   template <class T>
   const T& cast() const {
-    const T* held = boost::any_cast<T>(&storage_);
+    const T* held = storage_.get<T>();
     if (!held) throw bad_variant_cast(get_type(), typeid(T));
     return *held;
   }
@@ -158,8 +156,7 @@ class variant {
   bool operator<(const variant& rhs) const;
 
  private:
-  boost::any storage_;
-  bool (*less_than_)(const boost::any&, const boost::any&);
+  variant_detail::value_storage storage_;
 };
 
 namespace variant_detail {

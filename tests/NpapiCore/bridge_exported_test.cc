@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <string>
 
 #include "NpapiCore/bridge_fixture.h"
 
@@ -76,6 +78,33 @@ TEST_F(ExportedTest, CallsConvertArgumentsAndResults) {
   EXPECT_EQ(Value(":x"), browser.invokeDefault(object.asObject(), {Value("x")}).value);
   EXPECT_EQ(Value("new:1"), browser.construct(object.asObject(), {Value(1)}).value);
   EXPECT_EQ((std::vector<std::string>{"m", "", "new"}), api->calls);
+}
+
+// A method that calls the page, which calls the method again, many levels
+// deeper than the argument lists kept for reuse: each level's arguments
+// stay its own.
+TEST_F(ExportedTest, NestedCallsKeepTheirOwnArguments) {
+  Value object = exported(api);
+  NPObject* o = object.asObject();
+  int deepest = 100;
+  api->onInvoke = [&](const std::string&, const FB::VariantList& args) {
+    const int depth = args.at(0).convert_cast<int>();
+    const std::string mine = "level " + std::to_string(depth);
+    EXPECT_EQ(mine, args.at(1).convert_cast<std::string>());
+    deepest = std::min(deepest, depth);
+    if (depth > 0) {
+      Outcome inner =
+          browser.invoke(o, "m", {Value(depth - 1), Value("level " + std::to_string(depth - 1))});
+      EXPECT_TRUE(inner.ok);
+    }
+    EXPECT_EQ(2u, args.size());
+    EXPECT_EQ(mine, args.at(1).convert_cast<std::string>()) << "after the nested calls";
+    return FB::variant(depth);
+  };
+  EXPECT_EQ(Value(20), browser.invoke(o, "m", {Value(20), Value("level 20")}).value);
+  EXPECT_EQ(0, deepest);
+  // The lists are whole again afterwards.
+  EXPECT_EQ(Value(3), browser.invoke(o, "m", {Value(3), Value("level 3")}).value);
 }
 
 TEST_F(ExportedTest, EnumerationListsMembersThenBuiltIns) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <utf8.h>
 #include <boost/optional.hpp>
+#include <boost/shared_ptr.hpp>
 
 #include "ScriptingCore/utf8_tools.h"
 
@@ -240,6 +241,102 @@ TEST(VariantStorage, EmptyAndNullMarkers) {
   EXPECT_FALSE(v.is_null());
   EXPECT_TRUE(variant(null()).is_null());
   EXPECT_FALSE(variant(null()).is_empty());
+}
+
+// Larger than a variant keeps inside itself.
+struct Wide {
+  char bytes[96];
+  std::string text;
+};
+
+// Copies, moves and assignments keep every value, whether the variant keeps
+// it inside itself or on the heap, and whatever it held before.
+template <class T>
+void CheckKeepsValue(const char* label, const T& value, bool (*same)(const T&, const T&)) {
+  SCOPED_TRACE(label);
+  variant original(value);
+  variant copy(original);
+  variant moved(std::move(copy));
+  variant assigned(std::string(40, 'x'));  // a heap string inside, to be replaced
+  assigned = moved;
+  variant moveAssigned{Wide()};
+  moveAssigned = std::move(assigned);
+  for (const variant* v : {&original, &moved, &moveAssigned}) {
+    ASSERT_TRUE(v->is_of_type<T>());
+    EXPECT_TRUE(same(value, v->cast<T>()));
+  }
+  // A value assigned from the variant's own content.
+  variant self(value);
+  self = self.cast<T>();
+  EXPECT_TRUE(same(value, self.cast<T>()));
+  const variant& alias = self;
+  self = alias;
+  EXPECT_TRUE(same(value, self.cast<T>()));
+}
+
+template <class T>
+bool Equal(const T& a, const T& b) {
+  return a == b;
+}
+
+TEST(VariantStorage, ValuesInsideAndOnTheHeapSurviveCopiesMovesAndAssignments) {
+  CheckKeepsValue<int>("int", 7, Equal<int>);
+  CheckKeepsValue<double>("double", 2.5, Equal<double>);
+  CheckKeepsValue<std::string>("short string", "abc", Equal<std::string>);
+  CheckKeepsValue<std::string>("long string", std::string(1000, 'q'), Equal<std::string>);
+  CheckKeepsValue<std::wstring>("wide string", L"wide", Equal<std::wstring>);
+  CheckKeepsValue<FB::VariantList>("list", FB::VariantList{variant(1), variant("two")},
+                                   [](const FB::VariantList& a, const FB::VariantList& b) {
+                                     return a.size() == b.size() &&
+                                            a[1].cast<std::string>() == b[1].cast<std::string>();
+                                   });
+  FB::VariantMap map;
+  map["k"] = std::string(100, 'v');
+  CheckKeepsValue<FB::VariantMap>("map", map, [](const FB::VariantMap& a, const FB::VariantMap& b) {
+    return a.at("k").cast<std::string>() == b.at("k").cast<std::string>();
+  });
+  Wide wide = {{1, 2, 3}, "wide text"};
+  CheckKeepsValue<Wide>("wider than the variant", wide, [](const Wide& a, const Wide& b) {
+    return memcmp(a.bytes, b.bytes, sizeof a.bytes) == 0 && a.text == b.text;
+  });
+}
+
+TEST(VariantStorage, SharedValuesAreReleasedExactlyOnce) {
+  boost::shared_ptr<int> shared(new int(3));
+  {
+    variant a(shared);
+    variant b(a);
+    variant c(std::move(b));
+    c = a;
+    c = 5;
+    a = std::move(c);
+    EXPECT_EQ(1, shared.use_count());
+    a = shared;
+    b = a;
+    EXPECT_EQ(3, shared.use_count());
+  }
+  EXPECT_EQ(1, shared.use_count());
+}
+
+// A held type answers to its own type and to no other, numbered or not.
+TEST(VariantStorage, TypeTestsAnswerOnlyTheHeldType) {
+  const std::vector<variant> values = {
+      variant(empty()), variant(null()), variant(true),
+      variant(1),       variant(1.5),    variant("s"),
+      variant(1L),      variant(1.5f),   variant(FB::VariantList())};
+  for (const variant& v : values) {
+    SCOPED_TRACE(v.get_type().name());
+    const int held = v.is_of_type<empty>() + v.is_of_type<null>() + v.is_of_type<bool>() +
+                     v.is_of_type<int>() + v.is_of_type<double>() + v.is_of_type<std::string>() +
+                     v.is_of_type<long>() + v.is_of_type<float>() +
+                     v.is_of_type<FB::VariantList>() + v.is_of_type<FB::VariantMap>() +
+                     v.is_of_type<FB::JSObjectPtr>();
+    EXPECT_EQ(1, held);
+  }
+  variant a(1), b(2), text("1");
+  EXPECT_TRUE(a < b);
+  EXPECT_FALSE(b < a);
+  EXPECT_NE(a < text, text < a);
 }
 
 TEST(VariantOrdering, SameTypeByValueOtherwiseByTypeName) {
