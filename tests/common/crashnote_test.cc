@@ -145,6 +145,10 @@ TEST(CrashNoteTest, ProductLogFileHoldsTheCrashLines) {
     talk_base::LogMessage::ApplySettings("info file", log_file.c_str());
     installSignalHandlers();
     raise(SIGSEGV);
+    // The handler sends the signal again to the whole process, where the log
+    // file's thread may be the one to take it: wait for the end it brings
+    // rather than race it to an exit of our own.
+    sleep(30);
     _exit(0);
   }
   int status = 0;
