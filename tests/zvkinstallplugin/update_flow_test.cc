@@ -10,8 +10,7 @@
 #include <gtest/gtest.h>
 #include <boost/filesystem.hpp>
 
-#include "plugin_sandbox.h"
-#include "support/fakebrowser/fake_browser_test.h"
+#include "update_page_test.h"
 
 namespace fs = boost::filesystem;
 
@@ -28,63 +27,18 @@ using fakebrowser::ValueList;
 const char kPackageUrl[] = "https://www.fennolark.com/dl/zvkplugin_1.2.3.4.tgz";
 const char kPackage[] = "a package of some bytes";
 
-// The three page functions of one request, recording their one argument.
-struct PageFunctions {
-  void make(Page& page) {
-    success = page.newFunction(recorder(&successes));
-    failure = page.newFunction(recorder(&failures));
-    progress = page.newFunction(recorder(&progresses));
-  }
-  static fakebrowser::PageFunction recorder(std::vector<double>* into) {
-    return [into](const ValueList& args) {
-      into->push_back(args.empty() ? -1 : args[0].asNumber());
-      return Value();
-    };
-  }
-  bool reported() const { return !successes.empty() || !failures.empty(); }
-
-  Value success, failure, progress;
-  std::vector<double> successes, failures, progresses;
-};
-
 typedef std::vector<double> Numbers;
 
-class UpdateFlowTest : public fakebrowser::FakeBrowserTest {
+class UpdateFlowTest : public UpdatePageTest {
  protected:
   void SetUp() override {
-    sandbox().resetInstaller();
-    boost::system::error_code ignored;
-    fs::remove_all(sandbox().downloadsFolder(), ignored);
-    ASSERT_TRUE(browser.load(sandbox().pluginPath())) << browser.loadError();
-    page = browser.openPage("https://www.fennolark.com/update");
-    inst = page.embed("application/x-zvkinstallplugin");
-    ASSERT_EQ(NPERR_NO_ERROR, inst.setWindow());
-    functions.make(page);
+    UpdatePageTest::SetUp();
+    if (HasFatalFailure()) return;
     browser.serve(kPackageUrl, Resource(kPackage));
-  }
-  void TearDown() override {
-    // A stand-in still waiting is let go, so that no installer outlives its test.
-    sandbox().release();
-    functions = PageFunctions();  // lets go of the page objects before the balance check
-    FakeBrowserTest::TearDown();
-  }
-  static PluginSandbox& sandbox() { return PluginSandbox::get(); }
-
-  Outcome update(const std::string& url, const PageFunctions& f) {
-    return browser.invoke(inst.scriptableObject(), "updatePlugin",
-                          {Value(url), f.success, f.failure, f.progress});
-  }
-  // Pumps until the page heard the outcome.
-  bool pumpUntilReported(const PageFunctions& f) {
-    return browser.pumpUntil([&f] { return f.reported(); });
   }
   std::string packagePath(const std::string& name) const {
     return sandbox().downloadsFolder() + "/" + name;
   }
-
-  Page page;
-  Instance inst;
-  PageFunctions functions;
 };
 
 TEST_F(UpdateFlowTest, PackageIsDownloadedStoredInstalledAndReported) {

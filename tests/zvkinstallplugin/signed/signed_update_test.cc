@@ -10,10 +10,9 @@
 #include <gtest/gtest.h>
 #include <boost/filesystem.hpp>
 
-#include "plugin_sandbox.h"
-#include "support/fakebrowser/fake_browser_test.h"
 #include "tests/common/minisign_tool.h"
 #include "tests/common/os_test_support.h"
+#include "update_page_test.h"
 
 namespace fs = boost::filesystem;
 
@@ -36,33 +35,9 @@ size_t threadCount() {
       std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
 }
 
-class SignedUpdateTest : public fakebrowser::FakeBrowserTest {
+class SignedUpdateTest : public UpdatePageTest {
  protected:
-  void SetUp() override {
-    sandbox().resetInstaller();
-    boost::system::error_code ignored;
-    fs::remove_all(sandbox().downloadsFolder(), ignored);
-    ASSERT_TRUE(browser.load(sandbox().pluginPath())) << browser.loadError();
-    page = browser.openPage("https://www.fennolark.com/update");
-    inst = page.embed("application/x-zvkinstallplugin");
-    ASSERT_EQ(NPERR_NO_ERROR, inst.setWindow());
-    success = page.newFunction(recorder(&successes));
-    failure = page.newFunction(recorder(&failures));
-    progress = page.newFunction(recorder(&progresses));
-  }
-  void TearDown() override {
-    sandbox().release();
-    success = failure = progress = Value();
-    FakeBrowserTest::TearDown();
-  }
-  static PluginSandbox& sandbox() { return PluginSandbox::get(); }
-  static fakebrowser::PageFunction recorder(Numbers* into) {
-    return [into](const ValueList& args) {
-      into->push_back(args.empty() ? -1 : args[0].asNumber());
-      return Value();
-    };
-  }
-
+  using UpdatePageTest::update;
   // The signature of `bytes` stored as `name` and signed with `secretKey`.
   std::string signatureOf(const std::string& bytes, const std::string& name,
                           const std::string& secretKey = ZVK_TEST_PACKAGE_SECRET_KEY) {
@@ -72,9 +47,8 @@ class SignedUpdateTest : public fakebrowser::FakeBrowserTest {
   }
   // Requests the package and pumps until the page hears the outcome.
   bool update() {
-    browser.invoke(inst.scriptableObject(), "updatePlugin",
-                   {Value(kPackageUrl), success, failure, progress});
-    return browser.pumpUntil([this] { return !successes.empty() || !failures.empty(); });
+    UpdatePageTest::update(kPackageUrl, functions);
+    return pumpUntilReported(functions);
   }
   std::vector<std::string> requestedUrls() const {
     std::vector<std::string> urls;
@@ -86,10 +60,6 @@ class SignedUpdateTest : public fakebrowser::FakeBrowserTest {
   }
 
   zvk::testing::TempFolder signing{"zvk-signing"};
-  fakebrowser::Page page;
-  fakebrowser::Instance inst;
-  Value success, failure, progress;
-  Numbers successes, failures, progresses;
 };
 
 TEST_F(SignedUpdateTest, PackageSignedWithTheBuiltInKeyIsInstalledFromAContentNetwork) {
@@ -100,8 +70,8 @@ TEST_F(SignedUpdateTest, PackageSignedWithTheBuiltInKeyIsInstalledFromAContentNe
   browser.serve(kPackageUrl, package);
   browser.serve(kSignatureUrl, Resource(signatureOf(kPackage, "zvkplugin_3.1.4.1.tgz")));
   ASSERT_TRUE(update());
-  EXPECT_EQ(Numbers{0}, successes);
-  EXPECT_TRUE(failures.empty());
+  EXPECT_EQ(Numbers{0}, functions.successes);
+  EXPECT_TRUE(functions.failures.empty());
   EXPECT_EQ((std::vector<std::string>{kPackageUrl, kSignatureUrl}), requestedUrls());
   EXPECT_EQ(kPackage, sandbox().installedPackage());
 }
@@ -134,11 +104,11 @@ TEST_F(SignedUpdateTest, RefusedPackagesAreNeitherStoredNorInstalled) {
     } else {
       browser.serve(kSignatureUrl, Resource(c.signature));
     }
-    successes.clear();
-    failures.clear();
+    functions.successes.clear();
+    functions.failures.clear();
     ASSERT_TRUE(update()) << c.name;
-    EXPECT_EQ(Numbers{c.code}, failures) << c.name;
-    EXPECT_TRUE(successes.empty()) << c.name;
+    EXPECT_EQ(Numbers{c.code}, functions.failures) << c.name;
+    EXPECT_TRUE(functions.successes.empty()) << c.name;
     EXPECT_TRUE(downloadsFolderIsEmpty()) << c.name;
   }
   EXPECT_FALSE(sandbox().installerRan());
@@ -151,16 +121,15 @@ TEST_F(SignedUpdateTest, SignatureIsAskedForAtOnceButJudgedOnlyOnceThePackageHas
   Resource missing("");
   missing.fault = Resource::kRefuse;
   browser.serve(kSignatureUrl, missing);
-  browser.invoke(inst.scriptableObject(), "updatePlugin",
-                 {Value(kPackageUrl), success, failure, progress});
+  update(kPackageUrl, functions);
   EXPECT_EQ((std::vector<std::string>{kPackageUrl, kSignatureUrl}), requestedUrls());
   // The refused signature is known long before the hundredth delivery.
   for (int step = 0; step < 20; ++step) browser.pumpOne();
-  EXPECT_TRUE(failures.empty());
-  ASSERT_TRUE(browser.pumpUntil([this] { return !failures.empty(); }));
-  EXPECT_EQ(Numbers{15}, failures);
-  ASSERT_FALSE(progresses.empty());
-  EXPECT_EQ(100, progresses.back()) << "reported after the package's last delivery";
+  EXPECT_TRUE(functions.failures.empty());
+  ASSERT_TRUE(browser.pumpUntil([this] { return !functions.failures.empty(); }));
+  EXPECT_EQ(Numbers{15}, functions.failures);
+  ASSERT_FALSE(functions.progresses.empty());
+  EXPECT_EQ(100, functions.progresses.back()) << "reported after the package's last delivery";
   EXPECT_TRUE(downloadsFolderIsEmpty());
 }
 
@@ -187,19 +156,18 @@ TEST_F(SignedUpdateTest, DownloadEndedEarlyLeavesNoThreadBehind) {
     }
     browser.serve(kPackageUrl, package);
     browser.serve(kSignatureUrl, Resource(signatureOf(body, "zvkplugin_3.1.4.1.tgz")));
-    failures.clear();
+    functions.failures.clear();
     const size_t before = threadCount();
-    browser.invoke(inst.scriptableObject(), "updatePlugin",
-                   {Value(kPackageUrl), success, failure, progress});
+    update(kPackageUrl, functions);
     if (c.destroyInstance) {
       for (int step = 0; step < 10; ++step) browser.pumpOne();
       inst.destroy();
       browser.pump();
     } else {
-      ASSERT_TRUE(browser.pumpUntil([this] { return !failures.empty(); })) << c.name;
+      ASSERT_TRUE(browser.pumpUntil([this] { return !functions.failures.empty(); })) << c.name;
     }
-    EXPECT_EQ(c.failures, failures) << c.name;
-    EXPECT_TRUE(successes.empty()) << c.name;
+    EXPECT_EQ(c.failures, functions.failures) << c.name;
+    EXPECT_TRUE(functions.successes.empty()) << c.name;
     EXPECT_TRUE(downloadsFolderIsEmpty()) << c.name;
     EXPECT_TRUE(waitUntil([before] { return threadCount() <= before; })) << c.name;
   }
@@ -207,11 +175,9 @@ TEST_F(SignedUpdateTest, DownloadEndedEarlyLeavesNoThreadBehind) {
 }
 
 TEST_F(SignedUpdateTest, OnlyHttpPackagesAreFetched) {
-  browser.invoke(
-      inst.scriptableObject(), "updatePlugin",
-      {Value("ftp://cdn.example.net/zvkplugin_3.1.4.1.tgz"), success, failure, progress});
-  ASSERT_TRUE(browser.pumpUntil([this] { return !failures.empty(); }));
-  EXPECT_EQ(Numbers{15}, failures);
+  update("ftp://cdn.example.net/zvkplugin_3.1.4.1.tgz", functions);
+  ASSERT_TRUE(browser.pumpUntil([this] { return !functions.failures.empty(); }));
+  EXPECT_EQ(Numbers{15}, functions.failures);
   EXPECT_TRUE(browser.streamRequests().empty());
 }
 
