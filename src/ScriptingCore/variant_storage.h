@@ -45,8 +45,8 @@ class value_storage {
   // Moving an inline value must not throw, or a move of the storage could.
   template <class T>
   static constexpr bool fits_inline =
-      sizeof(T) <= kInlineSize &&
-      alignof(T) <= kInlineAlign&& std::is_nothrow_move_constructible<T>::value;
+      (sizeof(T) <= kInlineSize) &&
+      (alignof(T) <= kInlineAlign) && std::is_nothrow_move_constructible<T>::value;
 
   value_storage() noexcept {}
   value_storage(const value_storage& other) {
