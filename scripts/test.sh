@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The whole test suite: checks the include order of the source folders,
-# installs what is missing, checks the layout of the changed files, then builds and tests plain
-# and under AddressSanitizer + UndefinedBehaviorSanitizer, the suites that
-# start threads once more under ThreadSanitizer, the unit tests built for
-# 32-bit Intel, and a short run of every fuzzer. Ends with one line per stage:
-# passed, or skipped and why (a stage this machine's kernel cannot do skips).
+# installs what is missing, checks the layout of the changed files, then
+# builds and tests plain and under AddressSanitizer + UndefinedBehaviorSanitizer,
+# the suites that start threads once more under ThreadSanitizer, the unit
+# tests built for 32-bit Intel, and a short run of every fuzzer. Ends with one
+# line per stage: passed, or skipped and why (a stage this machine's kernel
+# cannot do skips).
 # Usage: bash scripts/test.sh   (as root on Debian 12; build folders go to ./out)
 #        bash scripts/test.sh --quick   the edit-build-test loop: the include
-#          order, the changed files' layout, the plain build and its tests without the real browser; no
-#          install step, no sanitizers, no 32-bit build, no fuzzers
+#          order, the changed files' layout, the plain build and its tests
+#          without the real browser; no install step, no sanitizers, no
+#          32-bit build, no fuzzers
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
