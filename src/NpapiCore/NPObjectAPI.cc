@@ -23,6 +23,11 @@ NPObjectAPI::~NPObjectAPI() {
   obj = NULL;
 }
 
+bool NPObjectAPI::standsFor(NPObject* object) const {
+  if (object != obj || is_JSAPI != NPJavascriptObject::IsWrapper(object)) return false;
+  return !is_JSAPI || !inner.expired();
+}
+
 template <class Op>
 auto NPObjectAPI::onMainThread(const NpapiBrowserHostPtr& host, const Op& op) const
     -> decltype(op()) {

@@ -37,6 +37,9 @@ class NPObjectAPI final : public FB::JSObject {
   }
 
   NPObject* getNPObject() const { return obj; }
+  // Whether a fresh proxy of `object` would be this one's equal: the same
+  // object, and nothing changed since (no invalidation, own object alive).
+  bool standsFor(NPObject* object) const;
   bool isOwnObject() const { return is_JSAPI; }
 
   void invalidate() override;

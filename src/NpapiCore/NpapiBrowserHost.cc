@@ -28,6 +28,8 @@ NpapiBrowserHost::NpapiBrowserHost(NpapiPluginModule* module, NPP npp)
 // last owner drops the host on the main thread.
 NpapiBrowserHost::~NpapiBrowserHost() {
   if (isMainThread()) {
+    // A proxy no longer reaches this host to let its object go.
+    if (m_lastProxy.use_count() == 1) ReleaseObject(m_lastProxy->getNPObject());
     for (NPObject* object : m_deferred) ReleaseObject(object);
   }
 }
@@ -87,6 +89,7 @@ void NpapiBrowserHost::evaluateJavaScript(const std::string& script) {
 }
 
 void NpapiBrowserHost::shutdown() {
+  m_lastProxy.reset();
   memset(&m_npnFuncs, 0, sizeof(m_npnFuncs));
   m_asyncCall = nullptr;
   BrowserHost::shutdown();

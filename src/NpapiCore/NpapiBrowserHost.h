@@ -27,6 +27,7 @@ namespace Npapi {
 
 class NpapiPluginModule;
 class NPJavascriptObject;
+class NPObjectAPI;
 class NpapiBrowserHost;
 typedef boost::shared_ptr<NpapiBrowserHost> NpapiBrowserHostPtr;
 typedef boost::weak_ptr<NpapiBrowserHost> NpapiBrowserHostWeakPtr;
@@ -120,6 +121,11 @@ class NpapiBrowserHost : public FB::BrowserHost {
   typedef std::map<const void*, boost::weak_ptr<WrapperRef> > WrapperCache;
 
   NpapiBrowserHostPtr self();
+  // The proxy for a page object passed in: the last one made, when it was
+  // made for the same object and nothing else holds it any more, else a new
+  // one. A page tends to pass the same object (a callback, a settings
+  // object) call after call.
+  JSObjectPtr pageObjectProxy(NPObject* object, const NpapiBrowserHostPtr& self);
   // A new reference to the page's window object; throws when there is none.
   JSObjectPtr windowObject();
   void forgetDeadWrappers();
@@ -135,6 +141,8 @@ class NpapiBrowserHost : public FB::BrowserHost {
   // Whether m_deferred may hold objects; read without the lock.
   std::atomic<bool> m_deferredWaiting;
   WrapperCache m_cachedNPObject;
+  // Main thread only; dropped at shutdown.
+  boost::shared_ptr<NPObjectAPI> m_lastProxy;
   static constexpr size_t kFirstWrapperSweep = 16;
   size_t m_sweepWrappersAt;
 };

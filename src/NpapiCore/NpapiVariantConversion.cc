@@ -166,12 +166,20 @@ void NpapiBrowserHost::readVariant(const NPVariant* value, const NpapiBrowserHos
       return;
     case NPVariantType_Object:
       // Moved in: each copy of a shared reference is an atomic operation.
-      out.assign_moved(
-          JSObjectPtr(boost::make_shared<NPObjectAPI>(value->value.objectValue, self)));
+      out.assign_moved(pageObjectProxy(value->value.objectValue, self));
       return;
     case NPVariantType_Void:
     default: out = variant(); return;
   }
+}
+
+JSObjectPtr NpapiBrowserHost::pageObjectProxy(NPObject* object, const NpapiBrowserHostPtr& self) {
+  if (m_lastProxy && m_lastProxy.use_count() == 1 && m_lastProxy->standsFor(object)) {
+    return m_lastProxy;
+  }
+  boost::shared_ptr<NPObjectAPI> made = boost::make_shared<NPObjectAPI>(object, self);
+  if (!m_isShutDown) m_lastProxy = made;
+  return made;
 }
 
 void NpapiBrowserHost::getNPVariant(NPVariant* dst, const variant& value) {
