@@ -39,7 +39,7 @@ bool isBuiltIn(const std::string& name) {
 class ArgumentList : private boost::noncopyable {
  public:
   ArgumentList(const NpapiBrowserHostPtr& host, const NPVariant* args, uint32_t count)
-      : m_spare(spareLists()), m_list(take(m_spare)) {
+      : m_host(*host), m_spare(spareLists()), m_list(take(m_spare)) {
     try {
       m_list->reserve(count);
       for (uint32_t i = 0; i < count; ++i) {
@@ -78,12 +78,20 @@ class ArgumentList : private boost::noncopyable {
   }
 
   void giveBack() {
+    // The list's own values: a proxy moved out leaves an empty pointer.
+    for (variant& value : *m_list) {
+      if (value.is_of_type<JSObjectPtr>()) {
+        m_host.keepProxy(std::move(const_cast<JSObjectPtr&>(value.cast<JSObjectPtr>())));
+      }
+    }
     m_list->clear();
     if (m_list == &m_own) return;
     if (m_list->capacity() > kMaxSpareCapacity) VariantList().swap(*m_list);
     m_spare.inUse[m_list - m_spare.lists] = false;
   }
 
+  // Held by the callback for the whole call.
+  NpapiBrowserHost& m_host;
   SpareLists& m_spare;
   VariantList m_own;
   VariantList* m_list;

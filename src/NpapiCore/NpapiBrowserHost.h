@@ -64,6 +64,10 @@ class NpapiBrowserHost : public FB::BrowserHost {
   // made in their list's places instead of being moved there.
   void readVariant(const NPVariant* value, const NpapiBrowserHostPtr& self, variant& out);
   void getNPVariant(NPVariant* dst, const variant& value);
+  // Takes back a call's page-object argument once the call is done, when
+  // nothing else holds it: the page may pass the same object next time.
+  // Main thread only.
+  void keepProxy(JSObjectPtr&& proxy);
 
   // The exported object for `api`: the cached one (retained once more) while
   // it lives, else a new one. Null when the browser refuses to make one.
@@ -121,10 +125,9 @@ class NpapiBrowserHost : public FB::BrowserHost {
   typedef std::map<const void*, boost::weak_ptr<WrapperRef> > WrapperCache;
 
   NpapiBrowserHostPtr self();
-  // The proxy for a page object passed in: the last one made, when it was
-  // made for the same object and nothing else holds it any more, else a new
-  // one. A page tends to pass the same object (a callback, a settings
-  // object) call after call.
+  // The proxy for a page object passed in: the kept one when it stands for
+  // the same object and nothing else holds it, else a new one. A page tends
+  // to pass the same object (a callback, a settings object) call after call.
   JSObjectPtr pageObjectProxy(NPObject* object, const NpapiBrowserHostPtr& self);
   // A new reference to the page's window object; throws when there is none.
   JSObjectPtr windowObject();
@@ -141,7 +144,7 @@ class NpapiBrowserHost : public FB::BrowserHost {
   // Whether m_deferred may hold objects; read without the lock.
   std::atomic<bool> m_deferredWaiting;
   WrapperCache m_cachedNPObject;
-  // Main thread only; dropped at shutdown.
+  // The proxy keepProxy took back; main thread only, dropped at shutdown.
   boost::shared_ptr<NPObjectAPI> m_lastProxy;
   static constexpr size_t kFirstWrapperSweep = 16;
   size_t m_sweepWrappersAt;

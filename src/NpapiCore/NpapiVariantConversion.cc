@@ -173,13 +173,19 @@ void NpapiBrowserHost::readVariant(const NPVariant* value, const NpapiBrowserHos
   }
 }
 
+// The kept proxy is moved out and back in rather than copied: a copy of a
+// shared reference is an atomic operation, and a call carries its page
+// object in and out of this cache once each.
 JSObjectPtr NpapiBrowserHost::pageObjectProxy(NPObject* object, const NpapiBrowserHostPtr& self) {
   if (m_lastProxy && m_lastProxy.use_count() == 1 && m_lastProxy->standsFor(object)) {
-    return m_lastProxy;
+    return std::move(m_lastProxy);
   }
-  boost::shared_ptr<NPObjectAPI> made = boost::make_shared<NPObjectAPI>(object, self);
-  if (!m_isShutDown) m_lastProxy = made;
-  return made;
+  return boost::make_shared<NPObjectAPI>(object, self);
+}
+
+void NpapiBrowserHost::keepProxy(JSObjectPtr&& proxy) {
+  if (m_isShutDown || proxy.use_count() != 1 || !NPObjectAPI::asProxy(proxy.get())) return;
+  m_lastProxy = boost::static_pointer_cast<NPObjectAPI>(std::move(proxy));
 }
 
 void NpapiBrowserHost::getNPVariant(NPVariant* dst, const variant& value) {

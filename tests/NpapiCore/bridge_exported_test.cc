@@ -107,6 +107,73 @@ TEST_F(ExportedTest, NestedCallsKeepTheirOwnArguments) {
   EXPECT_EQ(Value(3), browser.invoke(o, "m", {Value(3), Value("level 3")}).value);
 }
 
+// The proxy of a page object that the called method did not keep is kept
+// by the host and stands for that object in the next call. The fixture's
+// end checks that the browser got back every reference taken.
+TEST_F(ExportedTest, APageObjectPassedAgainGetsTheProxyNothingKept) {
+  api->keepArgs = false;
+  std::vector<boost::weak_ptr<FB::JSObject> > seen;
+  FB::JSObjectPtr keptByMethod;
+  api->onInvoke = [&](const std::string& name, const FB::VariantList& args) {
+    seen.push_back(args.at(0).cast<FB::JSObjectPtr>());
+    if (name == "keep") keptByMethod = args.at(0).cast<FB::JSObjectPtr>();
+    return args.at(0);
+  };
+  Value exportedApi = exported(api);
+  NPObject* o = exportedApi.asObject();
+  Value first = page.newObject();
+  Value second = page.newObject();
+  EXPECT_EQ(first, browser.invoke(o, "m", {first}).value);
+  EXPECT_EQ(first, browser.invoke(o, "keep", {first}).value);
+  ASSERT_TRUE(keptByMethod);
+  EXPECT_EQ(keptByMethod, seen[0].lock());
+  // Kept by the method, it is not given again.
+  browser.invoke(o, "m", {first});
+  ASSERT_TRUE(seen[2].lock());
+  EXPECT_NE(keptByMethod, seen[2].lock());
+  // Nor for another object, which takes its place.
+  browser.invoke(o, "m", {second});
+  EXPECT_TRUE(seen[2].expired());
+  ASSERT_TRUE(seen[3].lock());
+  EXPECT_EQ(second.asObject(), seen[3].lock()->getEventId());
+}
+
+TEST_F(ExportedTest, AKeptProxyOfAnOwnObjectIsNotGivenOnceChanged) {
+  api->keepArgs = false;
+  PlainApiPtr own = boost::make_shared<PlainApi>();
+  Value ownObject = exported(own);
+  boost::shared_ptr<FB::Npapi::NPObjectAPI> held;
+  api->onInvoke = [&](const std::string& name, const FB::VariantList& args) {
+    auto proxy =
+        boost::static_pointer_cast<FB::Npapi::NPObjectAPI>(args.at(0).cast<FB::JSObjectPtr>());
+    if (name == "invalidate") proxy->invalidate();
+    if (name == "hold") held = proxy;
+    return FB::variant(proxy->isOwnObject());
+  };
+  Value exportedApi = exported(api);
+  NPObject* o = exportedApi.asObject();
+  EXPECT_EQ(Value(false), browser.invoke(o, "invalidate", {ownObject}).value);
+  EXPECT_EQ(Value(true), browser.invoke(o, "hold", {ownObject}).value);
+  EXPECT_EQ(own, held->getJSAPI());
+  // Gone since the host kept its proxy, it cannot be passed at all.
+  EXPECT_EQ(Value(true), browser.invoke(o, "m", {ownObject}).value);
+  held.reset();
+  own.reset();
+  EXPECT_FALSE(browser.invoke(o, "m", {ownObject}).ok);
+}
+
+TEST_F(ExportedTest, AHostDroppedWithoutShutdownLetsGoOfItsKeptProxy) {
+  api->keepArgs = false;
+  Value object = page.newObject();
+  FB::Npapi::NpapiBrowserHostPtr other = makeHost();
+  Value wrapper = Value::adopt(other->WrapJSAPI(api, false));
+  const uint32_t before = object.asObject()->referenceCount;
+  browser.invoke(wrapper.asObject(), "m", {object});
+  EXPECT_EQ(before + 1, object.asObject()->referenceCount);
+  other.reset();
+  EXPECT_EQ(before, object.asObject()->referenceCount);
+}
+
 TEST_F(ExportedTest, EnumerationListsMembersThenBuiltIns) {
   Value object = exported(api);
   std::vector<std::string> names;

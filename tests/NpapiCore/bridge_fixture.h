@@ -74,7 +74,7 @@ class PlainApi : public FB::JSAPI {
   void RemoveProperty(int index) override { indexed.erase(index); }
   FB::variant Invoke(const std::string& name, const FB::VariantList& args) override {
     calls.push_back(name);
-    lastArgs = args;
+    if (keepArgs) lastArgs = args;
     return onInvoke ? onInvoke(name, args) : FB::variant();
   }
   FB::variant Construct(const FB::VariantList& args) override {
@@ -92,6 +92,7 @@ class PlainApi : public FB::JSAPI {
   Call onInvoke;
   std::vector<std::string> calls;
   FB::VariantList lastArgs;
+  bool keepArgs = true;
   std::vector<std::string> events;
   std::vector<FB::JSObjectPtr> handlers;
   int invalidated = 0;

@@ -108,45 +108,6 @@ TEST_F(ValuesTest, PageObjectsBecomeNewProxiesEachTime) {
   EXPECT_EQ(object, toPage(first));
 }
 
-// A proxy nothing holds any more stands for its object again when the page
-// passes that object next; the fixture's end checks that the browser got
-// back every reference the kept proxy had.
-TEST_F(ValuesTest, AProxyNothingHoldsIsGivenAgainForTheSameObject) {
-  Value object = page.newObject();
-  boost::weak_ptr<FB::JSObject> dropped = proxyOf(object);
-  FB::JSObjectPtr again = proxyOf(object);
-  EXPECT_EQ(dropped.lock(), again);
-  // Held, it is not given twice; nor for another object.
-  EXPECT_NE(again, proxyOf(object));
-  boost::weak_ptr<FB::JSObject> other = proxyOf(page.newObject());
-  again.reset();
-  EXPECT_NE(other.lock(), proxyOf(object));
-}
-
-TEST_F(ValuesTest, AnInvalidatedProxyOfAnOwnObjectIsNotGivenAgain) {
-  PlainApiPtr api = boost::make_shared<PlainApi>();
-  Value object = exported(api);
-  proxyOf(object)->invalidate();
-  auto fresh = boost::static_pointer_cast<FB::Npapi::NPObjectAPI>(proxyOf(object));
-  EXPECT_TRUE(fresh->isOwnObject());
-  EXPECT_EQ(api, fresh->getJSAPI());
-  // Nor is one whose target has gone since.
-  fresh.reset();
-  api.reset();
-  NPVariant borrowed = object.borrow();
-  EXPECT_THROW(host->getVariant(&borrowed), std::bad_cast);
-}
-
-TEST_F(ValuesTest, AHostDroppedWithoutShutdownLetsItsKeptProxyGo) {
-  Value object = page.newObject();
-  FB::Npapi::NpapiBrowserHostPtr other = makeHost();
-  NPVariant borrowed = object.borrow();
-  other->getVariant(&borrowed);
-  const uint32_t held = object.asObject()->referenceCount;
-  other.reset();
-  EXPECT_EQ(held - 1, object.asObject()->referenceCount);
-}
-
 TEST_F(ValuesTest, OwnObjectsComeBackAsThemselves) {
   PlainApiPtr api = boost::make_shared<PlainApi>();
   api->onInvoke = [](const std::string& name, const FB::VariantList&) { return FB::variant(name); };
