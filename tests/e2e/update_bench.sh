@@ -7,14 +7,18 @@
 # their ratio. PASSES browser runs per library (default 1), taken in turns
 # and each of ROUNDS rounds, are pooled: on a shared machine the load drifts,
 # and turns spread the drift over both libraries.
-# usage: update_bench.sh BUILD_FOLDER [SIZE_IN_BYTES] [ROUNDS] [PASSES]
+# PACE ("BYTES/MS", e.g. 1048576/10 for 100 MiB/s) makes the server send the
+# package that many bytes at a time, that many milliseconds apart, as a
+# network would; without it the package comes as fast as the machine copies.
+# usage: update_bench.sh BUILD_FOLDER [SIZE_IN_BYTES] [ROUNDS] [PASSES] [PACE]
 # ZVK_BENCH_KEEP=1 keeps the served folder and both home folders (with the
 # product logs) and leaves them in a folder under $TMPDIR.
 set -euo pipefail
-build=$(cd "${1:?usage: update_bench.sh BUILD_FOLDER [SIZE] [ROUNDS] [PASSES]}" && pwd)
+build=$(cd "${1:?usage: update_bench.sh BUILD_FOLDER [SIZE] [ROUNDS] [PASSES] [PACE]}" && pwd)
 size=${2:-67108864}
 rounds=${3:-7}
 passes=${4:-1}
+pace=${5:-}
 here=$(cd "$(dirname "$0")" && pwd)
 for needed in "$build/plugin/libzvkinstallplugin.so" "$build/plugin-signed/libzvkinstallplugin.so" \
               "$build/test-package-key/test.key"; do
@@ -36,7 +40,9 @@ tar -cf - -C "$work/bundle" zvkplugin_9.8.7.6.plugin | gzip -1 > "$serve/package
 minisign -S -s "$build/test-package-key/test.key" -m "$serve/packages/zvkplugin_9.8.7.6.tgz" \
   </dev/null >/dev/null
 echo "package $(stat -c %s "$serve/packages/zvkplugin_9.8.7.6.tgz") bytes," \
-  "$passes x $rounds rounds per library"
+  "$passes x $rounds rounds per library${pace:+, sent $pace (bytes/ms)}"
+paced=()
+[ -z "$pace" ] || paced=(--fault "/packages/zvkplugin_9.8.7.6.tgz=trickle:$pace")
 
 # One browser run of a library, with the library's home folder; adds the
 # milliseconds of each round to the library's list of times.
@@ -45,7 +51,7 @@ run() {
   mkdir -p "$home"
   echo "${plugins##*/}:" >&2
   output=$(HOME=$home ASAN_OPTIONS=detect_leaks=0 bash "$here/run_page.sh" \
-    "$build/tools/browser/zvk-browser" --serve "$serve" --plugins "$plugins" --timeout 900 \
+    "$build/tools/browser/zvk-browser" --serve "$serve" "${paced[@]}" --plugins "$plugins" --timeout 900 \
     "http://www.fennolark.com/bench/update_bench.html?package=zvkplugin_9.8.7.6.tgz&rounds=$rounds" \
     2>&1) || { echo "$output" >&2; return 1; }
   echo "$output" | grep -F "bench " >&2
