@@ -84,6 +84,7 @@ struct Harness {
     host->setBrowserFuncs(&browser.browserTable());
     probe = boost::make_shared<Probe>();
     probeObject = Value::adopt(host->WrapJSAPI(probe, false));
+    anchor = page.newObject();
   }
 
   fakebrowser::FakeBrowser browser;
@@ -93,6 +94,8 @@ struct Harness {
   FB::Npapi::NpapiBrowserHostPtr host;
   boost::shared_ptr<Probe> probe;
   Value probeObject;
+  // A page object alive throughout (see LLVMFuzzerTestOneInput).
+  Value anchor;
 };
 
 Harness& harness() {
@@ -215,6 +218,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       default: askAboutMembers(in); break;
     }
   }
+  // The host keeps the proxy of the last page object a call was given, with
+  // its object, for the next call; the anchor takes that place before the
+  // count.
+  h.browser.invokeDefault(h.probeObject.asObject(), {h.anchor});
   h.browser.pump();
 
   const std::string misuse = h.browser.misuseReport();
