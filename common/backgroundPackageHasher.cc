@@ -15,30 +15,53 @@ BackgroundPackageHasher::BackgroundPackageHasher(size_t ringSize)
 
 BackgroundPackageHasher::~BackgroundPackageHasher() { stop(); }
 
-void BackgroundPackageHasher::add(size_t offset, const uint8_t* data, size_t length) {
+void BackgroundPackageHasher::add(size_t offset, const uint8_t* data, size_t length,
+                                  const boost::shared_array<uint8_t>& storage) {
   if (length == 0 || m_spoiled) return;
   if (offset != m_next) {
     stop();
     return;
   }
   m_next += length;
-  if (!m_ring && !m_inline) start();
-  if (m_inline) {
-    m_hasher.add(offset, data, length);
-  } else {
-    handOver(data, length);
+  const bool stored = storage && data == storage.get() + offset;
+  if (m_source == Source::kNone) start(stored ? storage : boost::shared_array<uint8_t>());
+  switch (m_source) {
+    case Source::kStored: return addStored(offset, data, length, stored, storage);
+    case Source::kRing: return handOver(data, length);
+    default: return m_hasher.add(offset, data, length);
   }
 }
 
-void BackgroundPackageHasher::start() {
+void BackgroundPackageHasher::start(const boost::shared_array<uint8_t>& storage) {
   try {
-    m_ring.reset(new uint8_t[m_ringSize]);
+    if (storage) {
+      m_stored = storage;
+      m_source = Source::kStored;
+    } else {
+      m_ring.reset(new uint8_t[m_ringSize]);
+      m_source = Source::kRing;
+    }
     m_worker = boost::thread(&BackgroundPackageHasher::run, this);
   } catch (const std::exception& e) {
     LOG(LS_WARNING) << "Package hashed as it arrives, on the main thread: " << e.what();
     m_ring.reset();
-    m_inline = true;
+    m_stored.reset();
+    m_source = Source::kThisThread;
   }
+}
+
+// Only a count changes hands: the worker reads the bytes where they lie.
+void BackgroundPackageHasher::addStored(size_t offset, const uint8_t* data, size_t length,
+                                        bool stored, const boost::shared_array<uint8_t>& storage) {
+  if (stored && storage == m_stored) {
+    boost::mutex::scoped_lock lock(m_mutex);
+    m_written = offset + length;
+    if (batchReady()) m_bytesReady.notify_one();
+    return;
+  }
+  end(true);
+  m_source = Source::kThisThread;
+  m_hasher.add(offset, data, length);
 }
 
 void BackgroundPackageHasher::handOver(const uint8_t* data, size_t length) {
@@ -82,6 +105,7 @@ void BackgroundPackageHasher::end(bool drain) {
   }
   m_worker.join();
   m_ring.reset();
+  m_stored.reset();
 }
 
 bool BackgroundPackageHasher::batchReady() const {
@@ -99,10 +123,17 @@ void BackgroundPackageHasher::run() {
     // is hashed, and the two threads would take turns instead of working
     // side by side.
     const size_t from = m_hashed;
-    const size_t at = from % m_ringSize;
-    const size_t part = std::min(std::min(m_written - from, m_batch), m_ringSize - at);
+    size_t part = std::min(m_written - from, m_batch);
+    const uint8_t* bytes;
+    if (m_stored) {
+      bytes = m_stored.get() + from;
+    } else {
+      const size_t at = from % m_ringSize;
+      part = std::min(part, m_ringSize - at);
+      bytes = m_ring.get() + at;
+    }
     lock.unlock();
-    m_hasher.add(from, m_ring.get() + at, part);
+    m_hasher.add(from, bytes, part);
     lock.lock();
     m_hashed += part;
     m_roomFreed.notify_one();

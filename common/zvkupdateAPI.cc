@@ -162,8 +162,9 @@ PackageCheckPtr zvkupdateAPI::startPackageCheck(const std::string& url,
   check->signature = newSignatureFetch(url);
   const PackageHasherPtr hasher = boost::make_shared<BackgroundPackageHasher>();
   check->hasher = hasher;
-  request->observer = [hasher](size_t offset, const uint8_t* data, size_t length) {
-    hasher->add(offset, data, length);
+  request->observer = [hasher](size_t offset, const uint8_t* data, size_t length,
+                               const boost::shared_array<uint8_t>& storage) {
+    hasher->add(offset, data, length, storage);
   };
   m_hashers.erase(std::remove_if(m_hashers.begin(), m_hashers.end(),
                                  [](const boost::weak_ptr<BackgroundPackageHasher>& weak) {

@@ -33,10 +33,16 @@ typedef boost::function<void(bool success, const ResponseHeaders& headers,
     DownloadCallback;
 typedef DownloadCallback HttpCallback;
 
-// (offset, data, length) of one delivery, before the helper gathers it: for
-// a caller that works through the body as it arrives. The data is valid only
-// during the call.
-typedef boost::function<void(size_t offset, const uint8_t* data, size_t length)> DownloadObserver;
+// (offset, data, length, storage) of one delivery: for a caller that works
+// through the body as it arrives. A delivery at or past the end of the bytes
+// stored so far is told once it is stored; when it went into the array of
+// the announced length, `data` points into `storage`, that array, where the
+// bytes stay unchanged for as long as it is held. Any other delivery would
+// rewrite stored bytes and is told before it is stored. Without `storage`,
+// `data` is valid only during the call.
+typedef boost::function<void(size_t offset, const uint8_t* data, size_t length,
+                             const boost::shared_array<uint8_t>& storage)>
+    DownloadObserver;
 
 // Header lines of a response ("Name: value", split at "\r" and "\n"); lines
 // without ":" such as the status line are skipped, names and values trimmed.

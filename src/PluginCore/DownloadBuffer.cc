@@ -53,6 +53,11 @@ void DownloadBuffer::write(size_t position, const uint8_t* data, size_t length) 
   if (length) writeBlocks(position - m_expected, data, length);
 }
 
+const uint8_t* DownloadBuffer::storedAt(size_t position, size_t length) const {
+  if (!m_whole || position > m_wholeFilled || length > m_wholeFilled - position) return nullptr;
+  return m_whole.get() + position;
+}
+
 void DownloadBuffer::writeBlocks(size_t position, const uint8_t* data, size_t length) {
   while (length) {
     const size_t index = position / m_blockSize;

@@ -23,6 +23,10 @@ class DownloadBuffer {
   // first write.
   void expectLength(size_t length);
   void write(size_t position, const uint8_t* data, size_t length);
+  // Where bytes [position, position + length) lie when they were written
+  // into the array of the announced length, else null; the array itself.
+  const uint8_t* storedAt(size_t position, size_t length) const;
+  const boost::shared_array<uint8_t>& wholeArray() const { return m_whole; }
   // The first `size` bytes as one array (a zero-length array for 0); the
   // buffer is empty afterwards. Bytes that never arrived read as zero.
   boost::shared_array<uint8_t> take(size_t size);

@@ -87,12 +87,30 @@ bool SimpleStreamHelper::handleDataArrived(StreamDataArrivedEvent* evt, BrowserS
   }
   m_received += evt->length;
   const uint8_t* bytes = static_cast<const uint8_t*>(evt->data);
-  if (m_observer) m_observer(evt->offset, bytes, evt->length);
-  m_buffer.write(evt->offset, bytes, evt->length);
+  store(evt->offset, bytes, evt->length);
   if (m_callback) {
     m_callback(true, ResponseHeaders(), boost::shared_array<uint8_t>(), 0, evt->progress, false);
   }
   return false;
+}
+
+// An observer may still read stored bytes on a thread of its own, so it hears
+// of a delivery that rewrites them before they change.
+void SimpleStreamHelper::store(size_t offset, const uint8_t* bytes, size_t length) {
+  static const boost::shared_array<uint8_t> kNotStored;
+  if (!m_observer) return m_buffer.write(offset, bytes, length);
+  if (offset < m_storedEnd) {
+    m_observer(offset, bytes, length, kNotStored);
+    m_buffer.write(offset, bytes, length);
+    return;
+  }
+  m_buffer.write(offset, bytes, length);
+  m_storedEnd = offset + length;
+  if (const uint8_t* stored = m_buffer.storedAt(offset, length)) {
+    m_observer(offset, stored, length, m_buffer.wholeArray());
+  } else {
+    m_observer(offset, bytes, length, kNotStored);
+  }
 }
 
 bool SimpleStreamHelper::handleCompleted(StreamCompletedEvent* evt, BrowserStream* stream) {

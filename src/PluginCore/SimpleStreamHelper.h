@@ -56,9 +56,13 @@ class SimpleStreamHelper : public DefaultBrowserStreamHandler {
   static void runRefusedReport(void* helperCell);
   // The final report, once; later calls do nothing.
   void finish(bool success, BrowserStream* stream);
+  // Stores a delivery and tells the observer of it.
+  void store(size_t offset, const uint8_t* bytes, size_t length);
 
   DownloadBuffer m_buffer;
   size_t m_received = 0;
+  // The end of the furthest delivery stored.
+  size_t m_storedEnd = 0;
   bool m_lengthTold = false;
   DownloadCallback m_callback;
   DownloadObserver m_observer;

@@ -45,7 +45,9 @@ class HelperTest : public ::testing::Test {
     observed.clear();
     observedInOrder = true;
     helper = boost::make_shared<SimpleStreamHelper>(
-        recorder.callback(), 131072, [this](size_t offset, const uint8_t* data, size_t length) {
+        recorder.callback(), 131072,
+        [this](size_t offset, const uint8_t* data, size_t length,
+               const boost::shared_array<uint8_t>&) {
           observedInOrder = observedInOrder && offset == observed.size();
           observed.append(reinterpret_cast<const char*>(data), length);
         });
@@ -104,6 +106,45 @@ TEST_F(HelperTest, SuccessfulDownloadsReportProgressThenTheWholeBodyOnce) {
     EXPECT_TRUE(body == observed && observedInOrder) << "the observer saw every delivery";
     EXPECT_EQ((ResponseHeaders{{"X-A", "1"}}), last.headers);
   }
+}
+
+// A delivery stored in the array of the announced length is told with the
+// array, which keeps it; one that rewrites stored bytes is told before they
+// change; one that does not fit the array is told with the browser's bytes.
+TEST_F(HelperTest, TheObserverReadsStoredBytesInPlaceAndHearsOfRewritesFirst) {
+  struct Told {
+    std::string bytes;
+    bool inStorage;
+    std::string storageThen;
+  };
+  std::vector<Told> told;
+  boost::shared_array<uint8_t> storage;
+  stream = boost::make_shared<HandStream>(6);
+  helper = boost::make_shared<SimpleStreamHelper>(
+      recorder.callback(), 4,
+      [&](size_t offset, const uint8_t* data, size_t length,
+          const boost::shared_array<uint8_t>& array) {
+        if (array) storage = array;
+        const char* seen = reinterpret_cast<const char*>(storage.get());
+        told.push_back({std::string(reinterpret_cast<const char*>(data), length),
+                        array && data == array.get() + offset,
+                        storage ? std::string(seen, 4) : std::string()});
+      });
+  stream->attachSink(helper);
+  stream->open();
+  stream->deliver("abcd", 0);
+  stream->deliver("XY", 2);
+  stream->deliver("efgh", 4);
+  stream->complete(true);
+
+  ASSERT_EQ(3u, told.size());
+  EXPECT_TRUE(told[0].inStorage);
+  EXPECT_EQ("abcd", told[0].storageThen);
+  EXPECT_FALSE(told[1].inStorage);
+  EXPECT_EQ("abcd", told[1].storageThen) << "told before the rewrite";
+  EXPECT_EQ("efgh", told[2].bytes);
+  EXPECT_FALSE(told[2].inStorage) << "past the announced length";
+  EXPECT_EQ("abXYefgh", recorder.reports.back().data.substr(0, 8));
 }
 
 TEST_F(HelperTest, AFailureReportsTheBytesCountedSoFarWithoutData) {

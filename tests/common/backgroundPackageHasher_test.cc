@@ -61,6 +61,43 @@ TEST(BackgroundPackageHasherTest, GivesTheOneShotHashWhateverTheRingAndTheDelive
   }
 }
 
+// Bytes a download stores in one array are read there, by a worker that
+// keeps the array; bytes after them that are not stored are hashed by the
+// deliverer, once the worker has caught up.
+TEST(BackgroundPackageHasherTest, ReadsStoredBytesInPlaceAndHashesTheRestItself) {
+  const size_t size = 3 * BackgroundPackageHasher::kDefaultRingSize + 5;
+  const std::vector<uint8_t> package = packageOf(size);
+  struct Case {
+    const char* name;
+    size_t storedUntil;    // bytes from here on come without their array
+    bool pointsElsewhere;  // the array comes, but the data is a copy
+  };
+  const Case cases[] = {
+      {"all stored", size, false},
+      {"stored, then beyond the announced length", size / 2 + 3, false},
+      {"an array that does not hold the data", size, true},
+  };
+  for (const Case& c : cases) {
+    boost::shared_array<uint8_t> array(new uint8_t[size]);
+    std::copy(package.begin(), package.end(), array.get());
+    BackgroundPackageHasher hasher;
+    for (size_t at = 0; at < size; at += 8128) {
+      const size_t length = std::min<size_t>(8128, size - at);
+      const bool stored = at + length <= c.storedUntil;
+      const uint8_t* data = stored && !c.pointsElsewhere ? array.get() + at : package.data() + at;
+      hasher.add(at, data, length, stored ? array : boost::shared_array<uint8_t>());
+      if (at == 0) {
+        EXPECT_TRUE(hasher.hashesInBackground()) << c.name;
+      }
+    }
+    // The worker keeps what it reads.
+    array.reset();
+    const boost::optional<PackageHash> hash = hasher.finish(size);
+    ASSERT_TRUE(hash) << c.name;
+    EXPECT_TRUE(PackageHasher::hashOf(package.data(), size) == *hash) << c.name;
+  }
+}
+
 // A download that fails, or a delivery out of order, ends the thread at
 // once; what comes later is ignored and no hash is given.
 TEST(BackgroundPackageHasherTest, HashingEndedMidPackageEndsTheThreadAndGivesNoHash) {
