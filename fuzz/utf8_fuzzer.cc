@@ -16,49 +16,28 @@
 
 namespace {
 
-// Every conversion a method adapter may ask of a page string; failures are
-// fine, crashes and undefined behaviour are not.
+// A conversion that may fail; failures are fine, crashes and undefined
+// behaviour are not.
+template <class T>
+void tryConvert(const FB::variant& value) {
+  try {
+    value.convert_cast<T>();
+  } catch (const std::exception&) {
+  }
+}
+
+// Every conversion a method adapter may ask of a page string.
 void convertToEverything(const FB::variant& value) {
-  try {
-    value.convert_cast<bool>();
-  } catch (const std::exception&) {
-  }
-  try {
-    value.convert_cast<char>();
-  } catch (const std::exception&) {
-  }
-  try {
-    value.convert_cast<unsigned char>();
-  } catch (const std::exception&) {
-  }
-  try {
-    value.convert_cast<short>();
-  } catch (const std::exception&) {
-  }
-  try {
-    value.convert_cast<int>();
-  } catch (const std::exception&) {
-  }
-  try {
-    value.convert_cast<unsigned int>();
-  } catch (const std::exception&) {
-  }
-  try {
-    value.convert_cast<long long>();
-  } catch (const std::exception&) {
-  }
-  try {
-    value.convert_cast<unsigned long long>();
-  } catch (const std::exception&) {
-  }
-  try {
-    value.convert_cast<float>();
-  } catch (const std::exception&) {
-  }
-  try {
-    value.convert_cast<double>();
-  } catch (const std::exception&) {
-  }
+  tryConvert<bool>(value);
+  tryConvert<char>(value);
+  tryConvert<unsigned char>(value);
+  tryConvert<short>(value);
+  tryConvert<int>(value);
+  tryConvert<unsigned int>(value);
+  tryConvert<long long>(value);
+  tryConvert<unsigned long long>(value);
+  tryConvert<float>(value);
+  tryConvert<double>(value);
 }
 
 void checkNarrow(const std::string& narrow) {
