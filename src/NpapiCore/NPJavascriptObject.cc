@@ -32,14 +32,13 @@ bool isBuiltIn(const std::string& name) {
 
 }  // namespace
 
-// The page's arguments of one call as a list. Every call would allocate
-// one, so a few lists are kept per thread and reused: a call made while
-// another runs (the page calls back in) takes another, and calls nested
-// deeper than that have lists of their own.
+// The page's arguments of one call as a list, in one of the lists the host
+// keeps between calls (a call nested deeper than those gets its own).
 class ArgumentList : private boost::noncopyable {
  public:
   ArgumentList(const NpapiBrowserHostPtr& host, const NPVariant* args, uint32_t count)
-      : m_host(*host), m_spare(spareLists()), m_list(take(m_spare)) {
+      : m_host(*host), m_list(host->takeArgumentList()) {
+    if (!m_list) m_list = &m_own;
     try {
       m_list->reserve(count);
       for (uint32_t i = 0; i < count; ++i) {
@@ -55,28 +54,6 @@ class ArgumentList : private boost::noncopyable {
   const VariantList& list() const { return *m_list; }
 
  private:
-  static constexpr size_t kMaxSpare = 8;
-  // A list that once held more is not kept at that size.
-  static constexpr size_t kMaxSpareCapacity = 16;
-  struct SpareLists {
-    VariantList lists[kMaxSpare];
-    bool inUse[kMaxSpare] = {};
-  };
-  static SpareLists& spareLists() {
-    static thread_local SpareLists spare;
-    return spare;
-  }
-
-  VariantList* take(SpareLists& spare) {
-    for (size_t i = 0; i < kMaxSpare; ++i) {
-      if (!spare.inUse[i]) {
-        spare.inUse[i] = true;
-        return &spare.lists[i];
-      }
-    }
-    return &m_own;
-  }
-
   void giveBack() {
     // The list's own values: a proxy moved out leaves an empty pointer.
     for (variant& value : *m_list) {
@@ -84,15 +61,11 @@ class ArgumentList : private boost::noncopyable {
         m_host.keepProxy(std::move(const_cast<JSObjectPtr&>(value.cast<JSObjectPtr>())));
       }
     }
-    m_list->clear();
-    if (m_list == &m_own) return;
-    if (m_list->capacity() > kMaxSpareCapacity) VariantList().swap(*m_list);
-    m_spare.inUse[m_list - m_spare.lists] = false;
+    if (m_list != &m_own) m_host.giveBackArgumentList(m_list);
   }
 
   // Held by the callback for the whole call.
   NpapiBrowserHost& m_host;
-  SpareLists& m_spare;
   VariantList m_own;
   VariantList* m_list;
 };

@@ -68,6 +68,12 @@ class NpapiBrowserHost : public FB::BrowserHost {
   // nothing else holds it: the page may pass the same object next time.
   // Main thread only.
   void keepProxy(JSObjectPtr&& proxy);
+  // A list for the arguments of a call into one of our objects, kept from
+  // call to call so that a call allocates none; null when all are taken.
+  // Calls nest, so the list given back (and emptied) is always the one
+  // taken last. Main thread only.
+  VariantList* takeArgumentList();
+  void giveBackArgumentList(VariantList* list);
 
   // The exported object for `api`: the cached one (retained once more) while
   // it lives, else a new one. Null when the browser refuses to make one.
@@ -146,6 +152,11 @@ class NpapiBrowserHost : public FB::BrowserHost {
   WrapperCache m_cachedNPObject;
   // The proxy keepProxy took back; main thread only, dropped at shutdown.
   boost::shared_ptr<NPObjectAPI> m_lastProxy;
+  static constexpr size_t kArgumentLists = 8;
+  // A list that once held more is not kept at that size.
+  static constexpr size_t kMaxArgumentListCapacity = 16;
+  VariantList m_argumentLists[kArgumentLists];
+  size_t m_argumentListsTaken = 0;
   static constexpr size_t kFirstWrapperSweep = 16;
   size_t m_sweepWrappersAt;
 };

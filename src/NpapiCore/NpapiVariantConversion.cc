@@ -64,14 +64,16 @@ void writeObject(NPVariant* dst, NPObject* object) {
   }
 }
 
-// The browser object of a proxy, retained; null for anything else.
-NPObject* proxiedObject(NpapiBrowserHost& host, const JSAPIPtr& api) {
-  NPObjectAPI* proxy = NPObjectAPI::asProxy(api.get());
+// The browser object of a proxy, retained; null for anything else. Taken
+// by plain pointer: a page object's JSObjectPtr would otherwise become a
+// temporary JSAPIPtr, an atomic count up and down on every value returned.
+NPObject* proxiedObject(NpapiBrowserHost& host, const JSAPI* api) {
+  NPObjectAPI* proxy = NPObjectAPI::asProxy(api);
   return proxy ? host.RetainObject(proxy->getNPObject()) : NULL;
 }
 
 void writeFilledObject(NpapiBrowserHost& host, NPVariant* dst, const JSObjectPtr& object) {
-  writeObject(dst, proxiedObject(host, object));
+  writeObject(dst, proxiedObject(host, object.get()));
 }
 
 void writeList(NpapiBrowserHost& host, NPVariant* dst, const variant& value) {
@@ -92,14 +94,14 @@ void writeMap(NpapiBrowserHost& host, NPVariant* dst, const variant& value) {
 
 NPObject* exportObject(NpapiBrowserHost& host, const JSAPIPtr& api, bool autoRelease) {
   if (!api) return NULL;
-  if (NPObject* proxied = proxiedObject(host, api)) return proxied;
+  if (NPObject* proxied = proxiedObject(host, api.get())) return proxied;
   return host.WrapJSAPI(api, autoRelease);
 }
 
 void writeJSObject(NpapiBrowserHost& host, NPVariant* dst, const variant& value) {
   const JSObjectPtr& object = value.cast<JSObjectPtr>();
   if (!object) return writeObject(dst, NULL);
-  if (NPObject* proxied = proxiedObject(host, object)) return writeObject(dst, proxied);
+  if (NPObject* proxied = proxiedObject(host, object.get())) return writeObject(dst, proxied);
   NpapiBrowserHostPtr self = boost::static_pointer_cast<NpapiBrowserHost>(host.shared_from_this());
   writeObject(dst, NPJavascriptObject::Create(self, object, true));
 }
@@ -186,6 +188,16 @@ JSObjectPtr NpapiBrowserHost::pageObjectProxy(NPObject* object, const NpapiBrows
 void NpapiBrowserHost::keepProxy(JSObjectPtr&& proxy) {
   if (m_isShutDown || proxy.use_count() != 1 || !NPObjectAPI::asProxy(proxy.get())) return;
   m_lastProxy = boost::static_pointer_cast<NPObjectAPI>(std::move(proxy));
+}
+
+VariantList* NpapiBrowserHost::takeArgumentList() {
+  return m_argumentListsTaken < kArgumentLists ? &m_argumentLists[m_argumentListsTaken++] : NULL;
+}
+
+void NpapiBrowserHost::giveBackArgumentList(VariantList* list) {
+  list->clear();
+  if (list->capacity() > kMaxArgumentListCapacity) VariantList().swap(*list);
+  --m_argumentListsTaken;
 }
 
 void NpapiBrowserHost::getNPVariant(NPVariant* dst, const variant& value) {
