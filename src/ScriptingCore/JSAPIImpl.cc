@@ -1,5 +1,7 @@
 #include "ScriptingCore/JSAPIImpl.h"
 
+#include <mutex>
+
 #include <boost/make_shared.hpp>
 
 #include "ScriptingCore/JSObject.h"
@@ -8,6 +10,7 @@
 namespace FB {
 
 typedef boost::recursive_mutex::scoped_lock ScopedLock;
+typedef std::lock_guard<MemberLock> MemberScope;
 
 JSAPIImpl::JSAPIImpl(const SecurityZone& zone)
     : m_memberState(boost::make_shared<MemberAnswersState>(zone)), m_valid(true) {
@@ -32,18 +35,18 @@ void JSAPIImpl::popZone() {
 }
 
 void JSAPIImpl::setDefaultZone(const SecurityZone& zone) {
-  ScopedLock lock(m_zoneMutex);
+  MemberScope lock(m_zoneMutex);
   m_zoneStack.front() = zone;
   m_memberState->zone = m_zoneStack.back();
 }
 
 SecurityZone JSAPIImpl::getDefaultZone() const {
-  ScopedLock lock(m_zoneMutex);
+  MemberScope lock(m_zoneMutex);
   return m_zoneStack.front();
 }
 
 SecurityZone JSAPIImpl::getZone() const {
-  ScopedLock lock(m_zoneMutex);
+  MemberScope lock(m_zoneMutex);
   return m_zoneStack.back();
 }
 

@@ -16,6 +16,7 @@
 #include <boost/thread/recursive_mutex.hpp>
 
 #include "ScriptingCore/JSAPI.h"
+#include "ScriptingCore/MemberLock.h"
 
 namespace FB {
 
@@ -71,7 +72,7 @@ class JSAPIImpl : public JSAPI {
   mutable boost::recursive_mutex m_eventMutex;
   mutable boost::recursive_mutex m_proxyMutex;
   // Guards the zone stack; JSAPIAuto guards its member tables with it too.
-  mutable boost::recursive_mutex m_zoneMutex;
+  mutable MemberLock m_zoneMutex;
   std::deque<SecurityZone> m_zoneStack;
   // Holds the top of the zone stack, for readers that take no lock, and
   // the version of the members that JSAPIAuto keeps.
