@@ -36,14 +36,14 @@ bool isBuiltIn(const std::string& name) {
 // keeps between calls (a call nested deeper than those gets its own).
 class ArgumentList : private boost::noncopyable {
  public:
-  ArgumentList(const NpapiBrowserHostPtr& host, const NPVariant* args, uint32_t count)
-      : m_host(*host), m_list(host->takeArgumentList()) {
+  ArgumentList(NpapiBrowserHost& host, const NPVariant* args, uint32_t count)
+      : m_host(host), m_list(host.takeArgumentList()) {
     if (!m_list) m_list = &m_own;
     try {
       m_list->reserve(count);
       for (uint32_t i = 0; i < count; ++i) {
         m_list->emplace_back();
-        host->readVariant(&args[i], host, m_list->back());
+        host.readVariant(&args[i], m_list->back());
       }
     } catch (...) {
       giveBack();
@@ -160,6 +160,8 @@ void NPJavascriptObject::SetTarget(const JSAPIWeakPtr& target,
                                    const NpapiBrowserHostWeakPtr& host) {
   m_api = target;
   m_host = host;
+  NpapiBrowserHostPtr strongHost = host.lock();
+  m_callGate = strongHost ? strongHost->callGate() : NpapiBrowserHost::CallGatePtr();
   m_answers.clear();
   JSAPIPtr api = target.lock();
   m_answersState = api ? api->memberAnswersState() : JSAPI::MemberAnswersStatePtr();
@@ -173,8 +175,10 @@ void NPJavascriptObject::Invalidate() {
   }
 }
 
-bool NPJavascriptObject::IsUsable() const {
-  return m_valid && !m_api.expired() && !m_host.expired();
+bool NPJavascriptObject::IsUsable() const { return m_valid && !m_api.expired() && openGate(); }
+
+NpapiBrowserHost::CallGate* NPJavascriptObject::openGate() const {
+  return m_callGate && m_callGate->host ? m_callGate.get() : NULL;
 }
 
 JSAPIPtr NPJavascriptObject::LockAPI() const {
@@ -203,22 +207,41 @@ NPJavascriptObject::MemberAnswers* NPJavascriptObject::findAnswers(NPIdentifier 
 
 // --- The class's callbacks ---
 
+namespace {
+
+// Counts a callback as running on its host's gate; the last one to return
+// lets go of a host kept for the calls.
+class RunningCall : private boost::noncopyable {
+ public:
+  explicit RunningCall(NpapiBrowserHost::CallGate& gate) : m_gate(gate) { ++m_gate.callsRunning; }
+  ~RunningCall() {
+    if (--m_gate.callsRunning == 0 && m_gate.keptForCalls) {
+      NpapiBrowserHostPtr last = std::move(m_gate.keptForCalls);
+    }
+  }
+
+ private:
+  NpapiBrowserHost::CallGate& m_gate;
+};
+
+}  // namespace
+
 struct NPJavascriptObject::Callbacks {
-  // Runs one member callback: nothing for an unusable object; the target
-  // and host stay locked meanwhile; no exception leaves. A script error
-  // becomes the browser's exception, and the call then reports success so
-  // that the page sees the message rather than a generic failure.
+  // Runs one member callback: nothing for an unusable object or once the
+  // host is shut down; the target stays locked and the host stays (through
+  // its gate) meanwhile; no exception leaves. A script error becomes the
+  // browser's exception, and the call then reports success so that the
+  // page sees the message rather than a generic failure.
   template <class Body>
   static bool run(NPObject* npobj, Body body) {
     NPJavascriptObject* self = fromNPObject(npobj);
-    if (!self || !self->m_valid) return false;
+    NpapiBrowserHost::CallGate* gate = self && self->m_valid ? self->openGate() : NULL;
+    if (!gate) return false;
     try {
-      // Each is locked once: a gone one makes the object unusable.
       JSAPIPtr api = self->m_api.lock();
       if (!api) return false;
-      NpapiBrowserHostPtr host = self->m_host.lock();
-      if (!host) return false;
-      return body(*self, *api, host);
+      RunningCall running(*gate);
+      return body(*self, *api, *gate->host);
     } catch (const script_error& e) {
       return report(self, e.what());
     } catch (const std::bad_cast&) {
@@ -325,7 +348,7 @@ struct NPJavascriptObject::Callbacks {
   static bool keptAnswer(NPObject* npobj, NPIdentifier name, bool MemberAnswers::*which,
                          bool* answer) {
     NPJavascriptObject* self = fromNPObject(npobj);
-    if (!self || !self->m_valid || self->m_api.expired() || self->m_host.expired()) return false;
+    if (!self || !self->IsUsable()) return false;
     try {
       const MemberAnswers* kept = keptAnswers(*self, name);
       if (!kept) return false;
@@ -339,10 +362,9 @@ struct NPJavascriptObject::Callbacks {
   static bool hasMethod(NPObject* npobj, NPIdentifier name) {
     bool answer;
     if (keptAnswer(npobj, name, &MemberAnswers::method, &answer)) return answer;
-    return run(npobj,
-               [name](NPJavascriptObject& self, JSAPI& api, const NpapiBrowserHostPtr& host) {
-                 return answersFor(self, api, *host, name).method;
-               });
+    return run(npobj, [name](NPJavascriptObject& self, JSAPI& api, NpapiBrowserHost& host) {
+      return answersFor(self, api, host, name).method;
+    });
   }
 
   static bool isMethod(JSAPI& api, const std::string& name) {
@@ -361,14 +383,14 @@ struct NPJavascriptObject::Callbacks {
   static bool invoke(NPObject* npobj, NPIdentifier name, const NPVariant* args, uint32_t count,
                      NPVariant* result) {
     if (result) NPVariantSetVoid(result);
-    return run(npobj, [=](NPJavascriptObject& self, JSAPI& api, const NpapiBrowserHostPtr& host) {
+    return run(npobj, [=](NPJavascriptObject& self, JSAPI& api, NpapiBrowserHost& host) {
       // A kept text stays; any other is copied, since the method may run
       // script that asks about other names.
-      const std::string* kept = keptText(self, *host, name);
+      const std::string* kept = keptText(self, host, name);
       std::string copy;
-      if (!kept && name) copy = host->IdentifierText(name);
+      if (!kept && name) copy = host.IdentifierText(name);
       const std::string& method = kept ? *kept : copy;
-      host->getNPVariant(result, api.Invoke(method, ArgumentList(host, args, count).list()));
+      host.getNPVariant(result, api.Invoke(method, ArgumentList(host, args, count).list()));
       return true;
     });
   }
@@ -389,8 +411,8 @@ struct NPJavascriptObject::Callbacks {
 
   static bool construct(NPObject* npobj, const NPVariant* args, uint32_t count, NPVariant* result) {
     if (result) NPVariantSetVoid(result);
-    return run(npobj, [=](NPJavascriptObject&, JSAPI& api, const NpapiBrowserHostPtr& host) {
-      host->getNPVariant(result, api.Construct(ArgumentList(host, args, count).list()));
+    return run(npobj, [=](NPJavascriptObject&, JSAPI& api, NpapiBrowserHost& host) {
+      host.getNPVariant(result, api.Construct(ArgumentList(host, args, count).list()));
       return true;
     });
   }
@@ -398,24 +420,22 @@ struct NPJavascriptObject::Callbacks {
   static bool hasProperty(NPObject* npobj, NPIdentifier name) {
     bool answer;
     if (keptAnswer(npobj, name, &MemberAnswers::property, &answer)) return answer;
-    return run(npobj,
-               [name](NPJavascriptObject& self, JSAPI& api, const NpapiBrowserHostPtr& host) {
-                 if (const MemberAnswers* kept = keptAnswers(self, name)) return kept->property;
-                 if (!host->IdentifierIsString(name))
-                   return api.HasProperty(host->IntFromIdentifier(name));
-                 return answersFor(self, api, *host, name).property;
-               });
+    return run(npobj, [name](NPJavascriptObject& self, JSAPI& api, NpapiBrowserHost& host) {
+      if (const MemberAnswers* kept = keptAnswers(self, name)) return kept->property;
+      if (!host.IdentifierIsString(name)) return api.HasProperty(host.IntFromIdentifier(name));
+      return answersFor(self, api, host, name).property;
+    });
   }
 
   static bool getProperty(NPObject* npobj, NPIdentifier name, NPVariant* result) {
     if (result) NPVariantSetVoid(result);
-    return run(npobj, [=](NPJavascriptObject& self, JSAPI& api, const NpapiBrowserHostPtr& host) {
+    return run(npobj, [=](NPJavascriptObject& self, JSAPI& api, NpapiBrowserHost& host) {
       if (NPObject* wrapper = keptFunctionWrapper(self, name)) {
-        NPVariantSetObject(result, host->RetainObject(wrapper));
+        NPVariantSetObject(result, host.RetainObject(wrapper));
         return true;
       }
-      variant value = readProperty(self, api, *host, name);
-      host->getNPVariant(result, value);
+      variant value = readProperty(self, api, host, name);
+      host.getNPVariant(result, value);
       keepFunctionWrapper(self, name, value, *result);
       return true;
     });
@@ -463,27 +483,27 @@ struct NPJavascriptObject::Callbacks {
   }
 
   static bool setProperty(NPObject* npobj, NPIdentifier name, const NPVariant* value) {
-    return run(npobj, [=](NPJavascriptObject& self, JSAPI& api, const NpapiBrowserHostPtr& host) {
-      variant converted = host->getVariant(value);
+    return run(npobj, [=](NPJavascriptObject& self, JSAPI& api, NpapiBrowserHost& host) {
+      variant converted = host.getVariant(value);
       const MemberAnswers* kept = keptAnswers(self, name);
-      if (!kept && !host->IdentifierIsString(name)) {
-        api.SetProperty(host->IntFromIdentifier(name), converted);
+      if (!kept && !host.IdentifierIsString(name)) {
+        api.SetProperty(host.IntFromIdentifier(name), converted);
         return true;
       }
-      if (kept ? kept->methodObject : answersFor(self, api, *host, name).methodObject) {
+      if (kept ? kept->methodObject : answersFor(self, api, host, name).methodObject) {
         throw script_error("This property cannot be changed");
       }
-      api.SetProperty(std::string(host->IdentifierText(name)), converted);
+      api.SetProperty(std::string(host.IdentifierText(name)), converted);
       return true;
     });
   }
 
   static bool removeProperty(NPObject* npobj, NPIdentifier name) {
-    return run(npobj, [=](NPJavascriptObject&, JSAPI& api, const NpapiBrowserHostPtr& host) {
-      if (host->IdentifierIsString(name)) {
-        api.RemoveProperty(host->StringFromIdentifier(name));
+    return run(npobj, [=](NPJavascriptObject&, JSAPI& api, NpapiBrowserHost& host) {
+      if (host.IdentifierIsString(name)) {
+        api.RemoveProperty(host.StringFromIdentifier(name));
       } else {
-        api.RemoveProperty(host->IntFromIdentifier(name));
+        api.RemoveProperty(host.IntFromIdentifier(name));
       }
       return true;
     });
@@ -492,16 +512,16 @@ struct NPJavascriptObject::Callbacks {
   static bool enumerate(NPObject* npobj, NPIdentifier** value, uint32_t* count) {
     if (value) *value = NULL;
     if (count) *count = 0;
-    return run(npobj, [=](NPJavascriptObject&, JSAPI& api, const NpapiBrowserHostPtr& host) {
+    return run(npobj, [=](NPJavascriptObject&, JSAPI& api, NpapiBrowserHost& host) {
       std::vector<std::string> names;
       api.getMemberNames(names);
       names.push_back(kAddEventListener);
       names.push_back(kRemoveEventListener);
       names.push_back(kGetLastException);
       NPIdentifier* ids = static_cast<NPIdentifier*>(
-          host->MemAlloc(static_cast<uint32_t>(names.size() * sizeof(NPIdentifier))));
+          host.MemAlloc(static_cast<uint32_t>(names.size() * sizeof(NPIdentifier))));
       if (!ids) return false;
-      for (size_t i = 0; i < names.size(); ++i) ids[i] = host->GetStringIdentifier(names[i]);
+      for (size_t i = 0; i < names.size(); ++i) ids[i] = host.GetStringIdentifier(names[i]);
       *value = ids;
       *count = static_cast<uint32_t>(names.size());
       return true;

@@ -4,10 +4,12 @@
 // FB::Npapi::NPJavascriptObject: one of the plug-in's scriptable objects as
 // a browser object. The browser owns it through its reference count; the
 // object holds its scriptable object and its host only weakly (an
-// auto-released one keeps its scriptable object alive through the host).
-// Its class's callbacks forward every script access to the scriptable
-// object, and none of them lets an exception reach the browser: script
-// errors become browser exceptions, anything else a failed call.
+// auto-released one keeps its scriptable object alive through the host),
+// and its callbacks reach the host through the host's call gate, which
+// holds no reference. Its class's callbacks forward every script access to
+// the scriptable object while the host is up, and none of them lets an
+// exception reach the browser: script errors become browser exceptions,
+// anything else a failed call.
 //
 // Besides the scriptable object's members, every exported object offers
 // "addEventListener", "removeEventListener" and "getLastException".
@@ -60,6 +62,7 @@ class NPJavascriptObject : public detail::NPObjectBase, public NPObject {
 
   void SetTarget(const JSAPIWeakPtr& target, const NpapiBrowserHostWeakPtr& host);
   void Invalidate();
+  // Valid, with its target alive and its host not shut down.
   bool IsUsable() const;
   // Throw std::bad_cast when the target (or host) is gone; a gone host also
   // invalidates this object.
@@ -98,9 +101,13 @@ class NPJavascriptObject : public detail::NPObjectBase, public NPObject {
   MemberAnswers* findAnswers(NPIdentifier name);
 
   NPJavascriptObject();
+  // The host's gate while the host is up; null once it shut down.
+  NpapiBrowserHost::CallGate* openGate() const;
 
   JSAPIWeakPtr m_api;
   NpapiBrowserHostWeakPtr m_host;
+  // How the callbacks reach the host without taking a reference each time.
+  NpapiBrowserHost::CallGatePtr m_callGate;
   bool m_valid;
   bool m_autoRelease;
   boost::shared_ptr<SharedRef> m_sharedRef;

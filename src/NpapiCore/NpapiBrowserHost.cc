@@ -18,6 +18,7 @@ NpapiBrowserHost::NpapiBrowserHost(NpapiPluginModule* module, NPP npp)
     : BrowserHost(boost::make_shared<BrowserStreamManager>()),
       m_module(module),
       m_npp(npp),
+      m_callGate(boost::make_shared<CallGate>(this)),
       m_asyncCall(nullptr),
       m_deferredWaiting(false),
       m_sweepWrappersAt(kFirstWrapperSweep) {
@@ -27,6 +28,8 @@ NpapiBrowserHost::NpapiBrowserHost(NpapiPluginModule* module, NPP npp)
 // Objects that other threads queued after shutdown are let go here, when the
 // last owner drops the host on the main thread.
 NpapiBrowserHost::~NpapiBrowserHost() {
+  // Only a host dropped without a shutdown is still in its gate.
+  if (m_callGate->host) m_callGate->host = nullptr;
   if (isMainThread()) {
     // A proxy no longer reaches this host to let its object go.
     if (m_lastProxy.use_count() == 1) ReleaseObject(m_lastProxy->getNPObject());
@@ -89,10 +92,21 @@ void NpapiBrowserHost::evaluateJavaScript(const std::string& script) {
 }
 
 void NpapiBrowserHost::shutdown() {
+  m_callGate->host = nullptr;
   m_lastProxy.reset();
   memset(&m_npnFuncs, 0, sizeof(m_npnFuncs));
   m_asyncCall = nullptr;
   BrowserHost::shutdown();
+}
+
+void NpapiBrowserHost::letGo(NpapiBrowserHostPtr&& host) {
+  if (!host) return;
+  CallGate& gate = *host->m_callGate;
+  if (gate.callsRunning > 0 && !gate.keptForCalls) {
+    gate.keptForCalls = std::move(host);
+    return;
+  }
+  host.reset();
 }
 
 bool NpapiBrowserHost::_scheduleAsyncCall(void (*func)(void*), void* data) {

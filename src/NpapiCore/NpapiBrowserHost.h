@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include <boost/noncopyable.hpp>
 #include <boost/thread/mutex.hpp>
 #include <boost/weak_ptr.hpp>
 
@@ -49,6 +50,23 @@ class NpapiBrowserHost : public FB::BrowserHost {
   void evaluateJavaScript(const std::string& script) override;
   void shutdown() override;
 
+  // What our exported objects hold of their host instead of a reference,
+  // so that a script call into one takes none: the host while it is up,
+  // and the number of their callbacks running, until which a host let go
+  // through letGo stays. Main thread only.
+  struct CallGate : private boost::noncopyable {
+    explicit CallGate(NpapiBrowserHost* up) : host(up) {}
+    NpapiBrowserHost* host;  // null from shutdown (or destruction) on
+    unsigned callsRunning = 0;
+    NpapiBrowserHostPtr keptForCalls;
+  };
+  typedef boost::shared_ptr<CallGate> CallGatePtr;
+  const CallGatePtr& callGate() const { return m_callGate; }
+  // Lets go of the instance's reference to `host` at NPP_Destroy. The page
+  // may destroy the plug-in from inside a call into one of its objects:
+  // the host then lives until that call returns.
+  static void letGo(NpapiBrowserHostPtr&& host);
+
   // Releases `object` now on the main thread; from other threads it waits
   // for the main thread's next DoDeferredRelease.
   void DeferredRelease(NPObject* object);
@@ -57,12 +75,9 @@ class NpapiBrowserHost : public FB::BrowserHost {
   // The one conversion between browser values and variants, both ways.
   // Main thread only.
   variant getVariant(const NPVariant* value);
-  // The same for a caller that holds this host already (`self`), which
-  // spares taking another reference for each page object.
-  variant getVariant(const NPVariant* value, const NpapiBrowserHostPtr& self);
   // The same into `out`, which must hold nothing: a call's arguments are
   // made in their list's places instead of being moved there.
-  void readVariant(const NPVariant* value, const NpapiBrowserHostPtr& self, variant& out);
+  void readVariant(const NPVariant* value, variant& out);
   void getNPVariant(NPVariant* dst, const variant& value);
   // Takes back a call's page-object argument once the call is done, when
   // nothing else holds it: the page may pass the same object next time.
@@ -134,13 +149,14 @@ class NpapiBrowserHost : public FB::BrowserHost {
   // The proxy for a page object passed in: the kept one when it stands for
   // the same object and nothing else holds it, else a new one. A page tends
   // to pass the same object (a callback, a settings object) call after call.
-  JSObjectPtr pageObjectProxy(NPObject* object, const NpapiBrowserHostPtr& self);
+  JSObjectPtr pageObjectProxy(NPObject* object);
   // A new reference to the page's window object; throws when there is none.
   JSObjectPtr windowObject();
   void forgetDeadWrappers();
 
   NpapiPluginModule* m_module;
   NPP m_npp;
+  CallGatePtr m_callGate;
   NPNetscapeFuncs m_npnFuncs;
   // Read by other threads while the main thread may clear the table.
   std::atomic<NPN_PluginThreadAsyncCallFn> m_asyncCall;

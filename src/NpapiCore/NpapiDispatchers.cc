@@ -107,7 +107,7 @@ NPError NpapiPluginModule::NPP_Destroy(NPP instance, NPSavedData** /*save*/) {
   OneShotManager::get().removeInstance(instance);
   try {
     delete data;
-    host.reset();
+    NpapiBrowserHost::letGo(std::move(host));
   } catch (...) {
     logCaught("NPP_Destroy", "exception while releasing the instance");
   }

@@ -145,18 +145,12 @@ Writer writerFor(const variant& value) {
 }  // namespace
 
 variant NpapiBrowserHost::getVariant(const NPVariant* value) {
-  if (value->type == NPVariantType_Object) return getVariant(value, self());
-  return getVariant(value, NpapiBrowserHostPtr());
-}
-
-variant NpapiBrowserHost::getVariant(const NPVariant* value, const NpapiBrowserHostPtr& self) {
   variant converted;
-  readVariant(value, self, converted);
+  readVariant(value, converted);
   return converted;
 }
 
-void NpapiBrowserHost::readVariant(const NPVariant* value, const NpapiBrowserHostPtr& self,
-                                   variant& out) {
+void NpapiBrowserHost::readVariant(const NPVariant* value, variant& out) {
   switch (value->type) {
     case NPVariantType_Null: out = variant_detail::null(); return;
     case NPVariantType_Bool: out = value->value.boolValue; return;
@@ -168,7 +162,7 @@ void NpapiBrowserHost::readVariant(const NPVariant* value, const NpapiBrowserHos
       return;
     case NPVariantType_Object:
       // Moved in: each copy of a shared reference is an atomic operation.
-      out.assign_moved(pageObjectProxy(value->value.objectValue, self));
+      out.assign_moved(pageObjectProxy(value->value.objectValue));
       return;
     case NPVariantType_Void:
     default: out = variant(); return;
@@ -178,11 +172,11 @@ void NpapiBrowserHost::readVariant(const NPVariant* value, const NpapiBrowserHos
 // The kept proxy is moved out and back in rather than copied: a copy of a
 // shared reference is an atomic operation, and a call carries its page
 // object in and out of this cache once each.
-JSObjectPtr NpapiBrowserHost::pageObjectProxy(NPObject* object, const NpapiBrowserHostPtr& self) {
+JSObjectPtr NpapiBrowserHost::pageObjectProxy(NPObject* object) {
   if (m_lastProxy && m_lastProxy.use_count() == 1 && m_lastProxy->standsFor(object)) {
     return std::move(m_lastProxy);
   }
-  return boost::make_shared<NPObjectAPI>(object, self);
+  return boost::make_shared<NPObjectAPI>(object, self());
 }
 
 void NpapiBrowserHost::keepProxy(JSObjectPtr&& proxy) {

@@ -174,6 +174,27 @@ TEST_F(ExportedTest, AHostDroppedWithoutShutdownLetsGoOfItsKeptProxy) {
   EXPECT_EQ(before, object.asObject()->referenceCount);
 }
 
+TEST_F(ExportedTest, APlugInDestroyedInsideACallKeepsItsHostUntilTheCallReturns) {
+  api->keepArgs = false;
+  FB::Npapi::NpapiBrowserHostWeakPtr watch(host);
+  bool aliveAfterDestroy = false;
+  api->onInvoke = [&](const std::string&, const FB::VariantList&) {
+    endHost();
+    aliveAfterDestroy = !watch.expired();
+    return FB::variant(std::string("answered"));
+  };
+  Value object = exported(api);
+  Value pageObject = page.newObject();
+  Outcome call = browser.invoke(object.asObject(), "m", {pageObject});
+  EXPECT_TRUE(aliveAfterDestroy);
+  EXPECT_EQ(Value("answered"), call.value);
+  EXPECT_TRUE(watch.expired());
+  // The object outlives its plug-in in the page, and answers nothing more.
+  EXPECT_FALSE(browser.invoke(object.asObject(), "m").ok);
+  EXPECT_FALSE(browser.hasMethod(object.asObject(), "m"));
+  EXPECT_EQ(1u, api->calls.size());
+}
+
 TEST_F(ExportedTest, EnumerationListsMembersThenBuiltIns) {
   Value object = exported(api);
   std::vector<std::string> names;

@@ -131,7 +131,7 @@ class BridgeTest : public fakebrowser::FakeBrowserTest {
     if (!host) return;
     host->shutdown();
     FB::Npapi::OneShotManager::get().removeInstance(instance.npp());
-    host.reset();
+    FB::Npapi::NpapiBrowserHost::letGo(std::move(host));
   }
 
   // The exported object of `api` as the page holds it.
