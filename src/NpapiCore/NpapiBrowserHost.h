@@ -51,9 +51,10 @@ class NpapiBrowserHost : public FB::BrowserHost {
   void shutdown() override;
 
   // What our exported objects hold of their host instead of a reference,
-  // so that a script call into one takes none: the host while it is up,
-  // and the number of their callbacks running, until which a host let go
-  // through letGo stays. Main thread only.
+  // so that a script call into one takes none. `host` is the host until it
+  // shuts down. A host let go (letGo) while any of their callbacks runs is
+  // kept here, and the last of those callbacks to return drops it. Main
+  // thread only.
   struct CallGate : private boost::noncopyable {
     explicit CallGate(NpapiBrowserHost* up) : host(up) {}
     NpapiBrowserHost* host;  // null from shutdown (or destruction) on
