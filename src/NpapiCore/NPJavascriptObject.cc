@@ -207,25 +207,6 @@ NPJavascriptObject::MemberAnswers* NPJavascriptObject::findAnswers(NPIdentifier 
 
 // --- The class's callbacks ---
 
-namespace {
-
-// Counts a callback as running on its host's gate; the last one to return
-// lets go of a host kept for the calls.
-class RunningCall : private boost::noncopyable {
- public:
-  explicit RunningCall(NpapiBrowserHost::CallGate& gate) : m_gate(gate) { ++m_gate.callsRunning; }
-  ~RunningCall() {
-    if (--m_gate.callsRunning == 0 && m_gate.keptForCalls) {
-      NpapiBrowserHostPtr last = std::move(m_gate.keptForCalls);
-    }
-  }
-
- private:
-  NpapiBrowserHost::CallGate& m_gate;
-};
-
-}  // namespace
-
 struct NPJavascriptObject::Callbacks {
   // Runs one member callback: nothing for an unusable object or once the
   // host is shut down; the target stays locked and the host stays (through
@@ -240,7 +221,7 @@ struct NPJavascriptObject::Callbacks {
     try {
       JSAPIPtr api = self->m_api.lock();
       if (!api) return false;
-      RunningCall running(*gate);
+      NpapiBrowserHost::RunningCall running(*gate);
       return body(*self, *api, *gate->host);
     } catch (const script_error& e) {
       return report(self, e.what());

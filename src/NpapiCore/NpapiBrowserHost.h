@@ -62,6 +62,20 @@ class NpapiBrowserHost : public FB::BrowserHost {
     NpapiBrowserHostPtr keptForCalls;
   };
   typedef boost::shared_ptr<CallGate> CallGatePtr;
+  // Counts a callback as running on its gate while it lives; the last one
+  // to return drops a host kept for the calls.
+  class RunningCall : private boost::noncopyable {
+   public:
+    explicit RunningCall(CallGate& gate) : m_gate(gate) { ++m_gate.callsRunning; }
+    ~RunningCall() {
+      if (--m_gate.callsRunning == 0 && m_gate.keptForCalls) {
+        NpapiBrowserHostPtr last = std::move(m_gate.keptForCalls);
+      }
+    }
+
+   private:
+    CallGate& m_gate;
+  };
   const CallGatePtr& callGate() const { return m_callGate; }
   // Lets go of the instance's reference to `host` at NPP_Destroy. The page
   // may destroy the plug-in from inside a call into one of its objects:

@@ -1,7 +1,5 @@
 #include "ScriptingCore/JSAPIAuto.h"
 
-#include <mutex>
-
 #include <boost/lexical_cast.hpp>
 #include <boost/make_shared.hpp>
 
@@ -10,8 +8,6 @@
 #include "ScriptingCore/utf8_tools.h"
 
 namespace FB {
-
-typedef std::lock_guard<MemberLock> MemberScope;
 
 const bool JSAPIAuto::s_allowDynamicAttributes = true;
 const bool JSAPIAuto::s_allowRemoveProperties = false;
@@ -82,14 +78,14 @@ void JSAPIAuto::invalidate() {
 // Registration
 
 void JSAPIAuto::registerAttribute(const std::string& name, const variant& value, bool readonly) {
-  MemberScope lock(m_zoneMutex);
+  MemberLock::Scope lock(m_zoneMutex);
   m_attributes[name] = Attribute{value, readonly};
   m_zoneMap[name] = getZone();
   membersChanged();
 }
 
 void JSAPIAuto::setReserved(const std::string& name) {
-  MemberScope lock(m_zoneMutex);
+  MemberLock::Scope lock(m_zoneMutex);
   m_reservedMembers.insert(name);
   membersChanged();
 }
@@ -99,7 +95,7 @@ void JSAPIAuto::unregisterMethod(const std::wstring& name) {
 }
 
 void JSAPIAuto::unregisterMethod(const std::string& name) {
-  MemberScope lock(m_zoneMutex);
+  MemberLock::Scope lock(m_zoneMutex);
   if (m_methodFunctorMap.erase(name)) m_zoneMap.erase(name);
   membersChanged();
 }
@@ -109,7 +105,7 @@ void JSAPIAuto::registerMethod(const std::wstring& name, const CallMethodFunctor
 }
 
 void JSAPIAuto::registerMethod(const std::string& name, const CallMethodFunctor& func) {
-  MemberScope lock(m_zoneMutex);
+  MemberLock::Scope lock(m_zoneMutex);
   m_methodFunctorMap[name] = func;
   m_zoneMap[name] = getZone();
   membersChanged();
@@ -120,7 +116,7 @@ void JSAPIAuto::registerProperty(const std::wstring& name, const PropertyFunctor
 }
 
 void JSAPIAuto::registerProperty(const std::string& name, const PropertyFunctors& propFuncs) {
-  MemberScope lock(m_zoneMutex);
+  MemberLock::Scope lock(m_zoneMutex);
   m_propertyFunctorsMap[name] = propFuncs;
   m_zoneMap[name] = getZone();
   membersChanged();
@@ -131,7 +127,7 @@ void JSAPIAuto::unregisterProperty(const std::wstring& name) {
 }
 
 void JSAPIAuto::unregisterProperty(const std::string& name) {
-  MemberScope lock(m_zoneMutex);
+  MemberLock::Scope lock(m_zoneMutex);
   if (m_propertyFunctorsMap.erase(name)) m_zoneMap.erase(name);
   membersChanged();
 }
@@ -139,13 +135,13 @@ void JSAPIAuto::unregisterProperty(const std::string& name) {
 std::string JSAPIAuto::ToString() const { return m_description; }
 
 variant JSAPIAuto::getAttribute(const std::string& name) {
-  MemberScope lock(m_zoneMutex);
+  MemberLock::Scope lock(m_zoneMutex);
   AttributeMap::const_iterator it = m_attributes.find(name);
   return it == m_attributes.end() ? variant() : it->second.value;
 }
 
 void JSAPIAuto::setAttribute(const std::string& name, const variant& value) {
-  MemberScope lock(m_zoneMutex);
+  MemberLock::Scope lock(m_zoneMutex);
   AttributeMap::const_iterator it = m_attributes.find(name);
   if (it != m_attributes.end() && it->second.readonly) {
     throw script_error("Cannot set read-only property " + name);
@@ -154,7 +150,7 @@ void JSAPIAuto::setAttribute(const std::string& name, const variant& value) {
 }
 
 void JSAPIAuto::unregisterAttribute(const std::string& name) {
-  MemberScope lock(m_zoneMutex);
+  MemberLock::Scope lock(m_zoneMutex);
   AttributeMap::iterator it = m_attributes.find(name);
   if (it == m_attributes.end()) return;
   if (it->second.readonly) throw script_error("Cannot remove read-only property " + name);
@@ -166,7 +162,7 @@ void JSAPIAuto::unregisterAttribute(const std::string& name) {
 // Queries and enumeration
 
 void JSAPIAuto::getMemberNames(std::vector<std::string>& names) const {
-  MemberScope lock(m_zoneMutex);
+  MemberLock::Scope lock(m_zoneMutex);
   names.clear();
   for (const auto& entry : m_zoneMap) {
     if (memberAccessible(entry.first)) names.push_back(entry.first);
@@ -180,7 +176,7 @@ std::size_t JSAPIAuto::getMemberCount() const {
 }
 
 bool JSAPIAuto::HasMethod(const std::string& name) const {
-  MemberScope lock(m_zoneMutex);
+  MemberLock::Scope lock(m_zoneMutex);
   return m_valid && m_methodFunctorMap.count(name) && memberAccessible(name);
 }
 
@@ -191,7 +187,7 @@ bool JSAPIAuto::HasMethodObject(const std::string& name) const {
 // With dynamic attributes allowed, every name that is neither a method nor
 // reserved counts as a property, even one never set.
 bool JSAPIAuto::HasProperty(const std::string& name) const {
-  MemberScope lock(m_zoneMutex);
+  MemberLock::Scope lock(m_zoneMutex);
   if (!m_valid) return false;
   bool method = HasMethod(name);
   if (m_allowDynamicAttributes && !method && !isReserved(name)) return true;
@@ -200,7 +196,7 @@ bool JSAPIAuto::HasProperty(const std::string& name) const {
 }
 
 bool JSAPIAuto::HasProperty(int index) const {
-  MemberScope lock(m_zoneMutex);
+  MemberLock::Scope lock(m_zoneMutex);
   if (!m_valid) return false;
   return m_allowDynamicAttributes || m_attributes.count(indexName(index));
 }
@@ -208,7 +204,7 @@ bool JSAPIAuto::HasProperty(int index) const {
 // Member access
 
 JSAPIPtr JSAPIAuto::GetMethodObject(const std::string& name) {
-  MemberScope lock(m_zoneMutex);
+  MemberLock::Scope lock(m_zoneMutex);
   ensureValid();
   if (!memberAccessible(name) || !HasMethod(name)) throw invalid_member(name);
   JSFunctionPtr& cached = m_methodObjectMap[std::make_pair(name, getZone())];
@@ -217,7 +213,7 @@ JSAPIPtr JSAPIAuto::GetMethodObject(const std::string& name) {
 }
 
 variant JSAPIAuto::GetProperty(const std::string& name) {
-  MemberScope lock(m_zoneMutex);
+  MemberLock::Scope lock(m_zoneMutex);
   ensureValid();
   PropertyFunctorsMap::const_iterator property = m_propertyFunctorsMap.find(name);
   if (property != m_propertyFunctorsMap.end() && memberAccessible(name)) {
@@ -231,7 +227,7 @@ variant JSAPIAuto::GetProperty(const std::string& name) {
 }
 
 void JSAPIAuto::SetProperty(const std::string& name, const variant& value) {
-  MemberScope lock(m_zoneMutex);
+  MemberLock::Scope lock(m_zoneMutex);
   ensureValid();
   PropertyFunctorsMap::const_iterator property = m_propertyFunctorsMap.find(name);
   if (property != m_propertyFunctorsMap.end()) {
@@ -252,7 +248,7 @@ void JSAPIAuto::SetProperty(const std::string& name, const variant& value) {
 }
 
 void JSAPIAuto::RemoveProperty(const std::string& name) {
-  MemberScope lock(m_zoneMutex);
+  MemberLock::Scope lock(m_zoneMutex);
   ensureValid();
   if (!memberAccessible(name)) throw invalid_member(name);
   if (m_allowRemoveProperties && m_propertyFunctorsMap.count(name)) {
@@ -266,7 +262,7 @@ void JSAPIAuto::RemoveProperty(const std::string& name) {
 }
 
 variant JSAPIAuto::GetProperty(int index) {
-  MemberScope lock(m_zoneMutex);
+  MemberLock::Scope lock(m_zoneMutex);
   ensureValid();
   std::string name = indexName(index);
   AttributeMap::const_iterator attribute = m_attributes.find(name);
@@ -276,7 +272,7 @@ variant JSAPIAuto::GetProperty(int index) {
 }
 
 void JSAPIAuto::SetProperty(int index, const variant& value) {
-  MemberScope lock(m_zoneMutex);
+  MemberLock::Scope lock(m_zoneMutex);
   ensureValid();
   std::string name = indexName(index);
   AttributeMap::const_iterator attribute = m_attributes.find(name);
@@ -288,7 +284,7 @@ void JSAPIAuto::SetProperty(int index, const variant& value) {
 }
 
 void JSAPIAuto::RemoveProperty(int index) {
-  MemberScope lock(m_zoneMutex);
+  MemberLock::Scope lock(m_zoneMutex);
   ensureValid();
   std::string name = indexName(index);
   AttributeMap::const_iterator attribute = m_attributes.find(name);
@@ -302,7 +298,7 @@ void JSAPIAuto::RemoveProperty(int index) {
 // The method runs under the member lock; it is recursive, so the method may
 // call back into this object while other threads wait.
 variant JSAPIAuto::Invoke(const std::string& name, const VariantList& args) {
-  MemberScope lock(m_zoneMutex);
+  MemberLock::Scope lock(m_zoneMutex);
   ensureValid();
   const CallMethodFunctor& method = findMethod(name);
   try {

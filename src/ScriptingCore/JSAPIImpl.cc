@@ -1,7 +1,5 @@
 #include "ScriptingCore/JSAPIImpl.h"
 
-#include <mutex>
-
 #include <boost/make_shared.hpp>
 
 #include "ScriptingCore/JSObject.h"
@@ -10,7 +8,6 @@
 namespace FB {
 
 typedef boost::recursive_mutex::scoped_lock ScopedLock;
-typedef std::lock_guard<MemberLock> MemberScope;
 
 JSAPIImpl::JSAPIImpl(const SecurityZone& zone)
     : m_memberState(boost::make_shared<MemberAnswersState>(zone)), m_valid(true) {
@@ -35,18 +32,18 @@ void JSAPIImpl::popZone() {
 }
 
 void JSAPIImpl::setDefaultZone(const SecurityZone& zone) {
-  MemberScope lock(m_zoneMutex);
+  MemberLock::Scope lock(m_zoneMutex);
   m_zoneStack.front() = zone;
   m_memberState->zone = m_zoneStack.back();
 }
 
 SecurityZone JSAPIImpl::getDefaultZone() const {
-  MemberScope lock(m_zoneMutex);
+  MemberLock::Scope lock(m_zoneMutex);
   return m_zoneStack.front();
 }
 
 SecurityZone JSAPIImpl::getZone() const {
-  MemberScope lock(m_zoneMutex);
+  MemberLock::Scope lock(m_zoneMutex);
   return m_zoneStack.back();
 }
 

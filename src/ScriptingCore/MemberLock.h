@@ -21,6 +21,8 @@ namespace FB {
 
 class MemberLock : private boost::noncopyable {
  public:
+  typedef std::lock_guard<MemberLock> Scope;
+
   void lock() {
     const std::thread::id self = std::this_thread::get_id();
     // Only this thread ever stores its own id, so a relaxed read suffices.
