@@ -27,8 +27,9 @@ setup=$1 page=$2 browser=$3 plugins=$4
 here=$(cd "$(dirname "$0")" && pwd)
 
 work=$(mktemp -d)
-mounted=
+mounted= linker=
 cleanup() {
+  if [ -n "$linker" ]; then kill "$linker" 2>/dev/null || true; fi
   if [ -n "$mounted" ]; then umount "$mounted" || true; fi
   chmod -R u+w "$work"
   rm -rf "$work"
@@ -133,6 +134,22 @@ case "$setup" in
     export ASAN_OPTIONS="${ASAN_OPTIONS:-}:quarantine_size_mb=0:thread_local_quarantine_size_kb=0" ;;
   *) echo "unknown set-up $setup" >&2; exit 2 ;;
 esac
+
+# The product log is served as product-log.txt as soon as the plug-in has
+# made it, for pages that wait for the plug-in's own lines (a page cannot
+# know the file's name, which holds the time and the process id).
+(
+  for _ in $(seq 4000); do
+    for made in "$data/logs"/zvkinstallplugin.*_*.log.dec; do
+      if [ -f "$made" ]; then
+        ln -sf "$made" "$serve/product-log.txt"
+        exit 0
+      fi
+    done
+    sleep 0.05
+  done
+) &
+linker=$!
 
 status=0
 HOME=$home bash "$here/../run_page.sh" "$browser" \
