@@ -12,8 +12,8 @@
 #include <boost/filesystem.hpp>
 
 #include "common/productVersion.h"
-#include "tests/support/bounded_wait.h"
-#include "tests/support/process_threads.h"
+#include "support/bounded_wait.h"
+#include "support/process_threads.h"
 #include "update_page_test.h"
 
 namespace fs = boost::filesystem;
