@@ -39,7 +39,8 @@ home=$work/home serve=$work/serve
 data="$home/.local/share/Fenno Lark/zvkinstallplugin"
 mkdir -p "$home" "$serve/resources" "$serve/packages" "$work/bundle/zvkplugin_9.8.7.6.plugin"
 cp "$here"/*.html "$serve/"
-cp "$here"/resources/*.html "$here/../pages/resources/check.js" "$serve/resources/"
+cp "$here"/resources/*.html "$here"/resources/*.js "$here/../pages/resources/check.js" \
+  "$serve/resources/"
 echo "main plug-in 9.8.7.6" > "$work/bundle/zvkplugin_9.8.7.6.plugin/Info.txt"
 tar -czf "$serve/packages/zvkplugin_9.8.7.6.tgz" -C "$work/bundle" zvkplugin_9.8.7.6.plugin
 unset XDG_DATA_HOME
