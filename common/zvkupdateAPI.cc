@@ -6,7 +6,6 @@
 #include <cstring>
 #include <stdexcept>
 
-#include <boost/bind/bind.hpp>
 #include <boost/chrono/duration.hpp>
 #include <boost/filesystem.hpp>
 #include <boost/make_shared.hpp>
@@ -228,7 +227,7 @@ PackageFilePtr zvkupdateAPI::newPackageFile() {
     const std::string folder = downloadsFolder();
     if (!folder.empty()) return boost::make_shared<PackageFile>(folder, m_maxPackageBytes, m_verifies);
   } catch (const std::exception& e) {
-    LOG(LS_ERROR) << "The package cannot be stored: " << e.what();
+    LOG(LS_ERROR) << "Could not create the package: " << e.what();
   }
   return PackageFilePtr();
 }
@@ -276,10 +275,15 @@ void zvkupdateAPI::askForSignature(const SignatureFetchPtr& fetch, const FB::URI
     request.cache = true;
     request.bufferSize = kDownloadBlockSize;
     request.accepted = true;
-    request.sink = boost::make_shared<SignatureSizeGuard>();
-    request.callback =
-        boost::bind(&endSignatureFetch, fetch, boost::placeholders::_1, boost::placeholders::_3,
-                    boost::placeholders::_4, boost::placeholders::_6);
+    // The stream holds its sinks weakly: the guard lives in the callback,
+    // which the download keeps until its end.
+    const boost::shared_ptr<SignatureSizeGuard> guard = boost::make_shared<SignatureSizeGuard>();
+    request.sink = guard;
+    request.callback = [fetch, guard](bool success, const FB::ResponseHeaders& /*headers*/,
+                                      const boost::shared_array<uint8_t>& data, size_t size,
+                                      float /*progress*/, bool completed) {
+      endSignatureFetch(fetch, success, data, size, completed);
+    };
     FB::SimpleStreamHelper::AsyncRequest(host, request);
   } catch (const std::exception& e) {
     // Heard as a signature that could not be downloaded, once the package ends.

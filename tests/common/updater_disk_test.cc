@@ -4,6 +4,7 @@
 // earlier installer holds; the size bounds; a downloads folder that is a
 // symbolic link; and no partial file left by a download that ends early.
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -147,8 +148,9 @@ class UpdaterDiskTest : public ::testing::Test {
     host->runMainThreadCalls();
     setOsServices(nullptr);
   }
-  zvkupdateAPIPtr newUpdater(uint64_t bound = kMaxPackageBytes) {
-    updaters.push_back(boost::make_shared<zvkupdateAPI>(PackageKeyRing(), [] { return 0.0; }, bound));
+  zvkupdateAPIPtr newUpdater(uint64_t bound = kMaxPackageBytes,
+                             const PackageKeyRing& keys = PackageKeyRing()) {
+    updaters.push_back(boost::make_shared<zvkupdateAPI>(keys, [] { return 0.0; }, bound));
     updaters.back()->setBrowserHost(host);
     return updaters.back();
   }
@@ -228,6 +230,39 @@ TEST_F(UpdaterDiskTest, PackagesPastTheBoundFailWithFifteenAndLeaveNothing) {
     host->runMainThreadCalls();
     EXPECT_EQ(std::vector<double>{15}, page.outcomes());
     EXPECT_EQ(0u, entryCount());
+  }
+  EXPECT_EQ(0, installer().startCount());
+}
+
+TEST_F(UpdaterDiskTest, ASignatureFileOverFourKiBIsStoppedBeforeItIsGathered) {
+  struct Case {
+    const char* name;
+    uint32_t announced;
+    size_t size;
+    int closes;
+    double outcome;  // 16: the (damaged) key ring judged a signature of fitting size
+  };
+  const Case cases[] = {
+      {"announced as 4097 bytes", 4097, 4097, 1, 15},
+      {"no length, growing past 4 KiB", 0, 5000, 1, 15},
+      {"exactly 4 KiB", 4096, 4096, 0, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Page page;
+    host->announce = c.announced;
+    const zvkupdateAPIPtr updater = newUpdater(kMaxPackageBytes, PackageKeyRing({"RWQ-damaged"}));
+    serve(request(updater, &page), "package");
+    stream_test::HandStreamPtr signature = host->streams[std::string(kUrl) + ".minisig"];
+    ASSERT_TRUE(signature);
+    signature->open();
+    for (size_t at = 0; at < c.size && !signature->closes; at += 1000) {
+      signature->deliver(std::string(std::min<size_t>(1000, c.size - at), 'x'), at);
+    }
+    if (!signature->closes) signature->complete(true);
+    EXPECT_EQ(c.closes, signature->closes);
+    host->runMainThreadCalls();
+    EXPECT_EQ(std::vector<double>{c.outcome}, page.outcomes());
   }
   EXPECT_EQ(0, installer().startCount());
 }
