@@ -132,8 +132,7 @@ void endSignatureFetch(const SignatureFetchPtr& fetch, bool success,
 
 }  // namespace
 
-zvkupdateAPI::zvkupdateAPI(const PackageKeyRing& keys, const Clock& clock,
-                           uint64_t maxPackageBytes)
+zvkupdateAPI::zvkupdateAPI(const PackageKeyRing& keys, const Clock& clock, uint64_t maxPackageBytes)
     : m_clock(clock ? clock : Clock(&wallClockSeconds)),
       m_maxPackageBytes(maxPackageBytes),
       m_lastNotification(0),
@@ -225,7 +224,8 @@ std::string zvkupdateAPI::downloadsFolder() {
 PackageFilePtr zvkupdateAPI::newPackageFile() {
   try {
     const std::string folder = downloadsFolder();
-    if (!folder.empty()) return boost::make_shared<PackageFile>(folder, m_maxPackageBytes, m_verifies);
+    if (!folder.empty())
+      return boost::make_shared<PackageFile>(folder, m_maxPackageBytes, m_verifies);
   } catch (const std::exception& e) {
     LOG(LS_ERROR) << "Could not create the package: " << e.what();
   }
@@ -254,11 +254,10 @@ void zvkupdateAPI::startDownload(const FB::BrowserHostPtr& host,
       [self, check](bool success, const PackageFilePtr& finished) {
         if (zvkupdateAPIPtr live = self.lock()) live->packageEnded(success, finished, check);
       });
-  m_downloads.erase(std::remove_if(m_downloads.begin(), m_downloads.end(),
-                                   [](const boost::weak_ptr<PackageDownload>& weak) {
-                                     return weak.expired();
-                                   }),
-                    m_downloads.end());
+  m_downloads.erase(
+      std::remove_if(m_downloads.begin(), m_downloads.end(),
+                     [](const boost::weak_ptr<PackageDownload>& weak) { return weak.expired(); }),
+      m_downloads.end());
   m_downloads.push_back(download);
 }
 

@@ -101,7 +101,7 @@ TEST_F(PackageDownloadTest, EveryEndButACompleteOneLeavesNoFile) {
          (*s)->deliver("ijkl", 8);
        },
        1},
-      {"cut by the network", 8,  1 << 20,
+      {"cut by the network", 8, 1 << 20,
        [](stream_test::HandStreamPtr* s) {
          (*s)->open();
          (*s)->deliver("abcd", 0);

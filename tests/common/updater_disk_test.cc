@@ -150,7 +150,8 @@ class UpdaterDiskTest : public ::testing::Test {
   }
   zvkupdateAPIPtr newUpdater(uint64_t bound = kMaxPackageBytes,
                              const PackageKeyRing& keys = PackageKeyRing()) {
-    updaters.push_back(boost::make_shared<zvkupdateAPI>(keys, [] { return 0.0; }, bound));
+    updaters.push_back(boost::make_shared<zvkupdateAPI>(
+        keys, [] { return 0.0; }, bound));
     updaters.back()->setBrowserHost(host);
     return updaters.back();
   }
@@ -159,7 +160,9 @@ class UpdaterDiskTest : public ::testing::Test {
     updater->updatePlugin(url, page->success, page->failure, page->progress);
     return host->streams[url];
   }
-  std::string downloads() const { return sandbox.path() + "/Fenno Lark/zvkinstallplugin/downloads"; }
+  std::string downloads() const {
+    return sandbox.path() + "/Fenno Lark/zvkinstallplugin/downloads";
+  }
   size_t entryCount() const {
     size_t count = 0;
     if (!fs::is_directory(downloads())) return 0;

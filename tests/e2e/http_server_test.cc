@@ -231,9 +231,9 @@ TEST(FaultTest, ParsesItemsAndRefusesBadOnes) {
   EXPECT_EQ(4000000000LL, fault.announcedLength);
   ASSERT_TRUE(parseFault("", &fault, &error));
   EXPECT_FALSE(fault.any());
-  for (const char* bad : {"cut", "cut:-1", "cut:x", "status:99", "status:600", "delay:-5",
-                          "trickle:0/5", "trickle:5", "nolength:1", "length:-1", "length",
-                          "boom:1"}) {
+  for (const char* bad :
+       {"cut", "cut:-1", "cut:x", "status:99", "status:600", "delay:-5", "trickle:0/5", "trickle:5",
+        "nolength:1", "length:-1", "length", "boom:1"}) {
     EXPECT_FALSE(parseFault(bad, &fault, &error)) << bad;
   }
 }
