@@ -464,6 +464,8 @@ void zvkupdateAPI::storeAndInstall(const Package& package) {
   LOG(LS_INFO) << "installerPath " << packagePath;
   LOG(LS_INFO) << "Close successfully ";
   LOG(LS_INFO) << "Create process started";
+  // The file is the installer thread's from here on.
+  const size_t size = package.file->size();
   try {
     startInstaller(package.file, packagePath);
   } catch (const std::exception& e) {
@@ -473,7 +475,7 @@ void zvkupdateAPI::storeAndInstall(const Package& package) {
   }
   LOG(LS_INFO) << "Create process stopped ";
   LOG(LS_INFO) << "updatePluginCallback SUCCESS ";
-  LOG(LS_INFO) << "Len  " << package.file->size();
+  LOG(LS_INFO) << "Len  " << size;
 }
 
 void zvkupdateAPI::startInstaller(const PackageFilePtr& file, const std::string& packagePath) {
