@@ -87,14 +87,14 @@ TEST_F(PackageDownloadTest, EveryEndButACompleteOneLeavesNoFile) {
     const char* name;
     uint32_t announced;
     uint64_t bound;
-    void (*run)(stream_test::HandStreamPtr* stream);
-    int closes;  // whether the download stopped the stream itself
+    void (*run)(stream_test::HandStreamPtr* stream, FB::BrowserHost* host);
+    int closes;  // how often the stream was closed (by the download or the browser)
   };
   const Case cases[] = {
       {"announced past the bound", 0xFFFFFFFFu, 1 << 20,
-       [](stream_test::HandStreamPtr* s) { (*s)->open(); }, 1},
+       [](stream_test::HandStreamPtr* s, FB::BrowserHost*) { (*s)->open(); }, 1},
       {"no length, past the bound midway", 0, 6,
-       [](stream_test::HandStreamPtr* s) {
+       [](stream_test::HandStreamPtr* s, FB::BrowserHost*) {
          (*s)->open();
          (*s)->deliver("abcd", 0);
          (*s)->deliver("efgh", 4);
@@ -102,36 +102,34 @@ TEST_F(PackageDownloadTest, EveryEndButACompleteOneLeavesNoFile) {
        },
        1},
       {"cut by the network", 8, 1 << 20,
-       [](stream_test::HandStreamPtr* s) {
+       [](stream_test::HandStreamPtr* s, FB::BrowserHost*) {
          (*s)->open();
          (*s)->deliver("abcd", 0);
          (*s)->complete(false);
        },
        0},
-      {"its page left: the stream destroyed midway", 8, 1 << 20,
-       [](stream_test::HandStreamPtr* s) {
+      // The browser ends the streams of an instance that goes with its page.
+      {"its page left", 8, 1 << 20,
+       [](stream_test::HandStreamPtr* s, FB::BrowserHost* host) {
          (*s)->open();
          (*s)->deliver("abcd", 0);
-         s->reset();
+         host->shutdown();
        },
-       0},
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ends = 0;
     progress.clear();
+    host = boost::make_shared<stream_test::QueueHost>();
     stream_test::HandStreamPtr stream = start(c.announced, c.bound);
-    stream_test::HandStream* raw = stream.get();
-    const int* closes = &raw->closes;
-    c.run(&stream);
+    c.run(&stream, host.get());
     EXPECT_EQ(1, ends);
     EXPECT_FALSE(succeeded);
     EXPECT_FALSE(finished);
     EXPECT_EQ(0u, entryCount(folder.path()));
-    if (stream) {
-      EXPECT_EQ(c.closes, *closes);
-      stream->complete(true);
-    }
+    EXPECT_EQ(c.closes, stream->closes);
+    stream->complete(true);
     EXPECT_EQ(1, ends) << "one end only";
   }
 }
