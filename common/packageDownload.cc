@@ -12,15 +12,15 @@ namespace zvk {
 
 PackageDownloadPtr PackageDownload::start(const FB::BrowserHostPtr& host,
                                           const FB::BrowserStreamRequest& request,
-                                          const PackageFilePtr& file, uint64_t maxBytes,
+                                          const FileMaker& makeFile, uint64_t maxBytes,
                                           const Progress& progress, const Ended& ended) {
   const PackageDownloadPtr download =
-      boost::make_shared<PackageDownload>(file, maxBytes, progress, ended);
+      boost::make_shared<PackageDownload>(makeFile, maxBytes, progress, ended);
   download->m_self = download;
   FB::BrowserStreamRequest asked(request);
   asked.callback = FB::DownloadCallback();
   asked.observer = FB::DownloadObserver();
-  asked.sink = download;
+  asked.sink = FB::PluginEventSinkPtr();
   FB::BrowserStreamPtr stream;
   try {
     stream = host->createStream(asked);
@@ -28,7 +28,9 @@ PackageDownloadPtr PackageDownload::start(const FB::BrowserHostPtr& host,
     download->m_self.reset();
     throw;
   }
-  if (!stream) {
+  if (stream) {
+    stream->attachSink(download);
+  } else {
     // Heard later, as any failed download is, never inside the request. A
     // host that takes no more calls drops the call, and with it the
     // download and its file.
@@ -38,28 +40,31 @@ PackageDownloadPtr PackageDownload::start(const FB::BrowserHostPtr& host,
   return download;
 }
 
-PackageDownload::PackageDownload(const PackageFilePtr& file, uint64_t maxBytes,
+PackageDownload::PackageDownload(const FileMaker& makeFile, uint64_t maxBytes,
                                  const Progress& progress, const Ended& ended)
-    : m_file(file), m_maxBytes(maxBytes), m_progress(progress), m_ended(ended) {}
+    : m_makeFile(makeFile), m_maxBytes(maxBytes), m_progress(progress), m_ended(ended) {}
 
-bool PackageDownload::acceptLength(FB::BrowserStream* stream) {
-  if (m_lengthChecked) return true;
-  m_lengthChecked = true;
-  if (stream->length() <= m_maxBytes) return true;
-  LOG(LS_ERROR) << "Package refused: " << stream->length() << " bytes announced, more than "
-                << m_maxBytes;
+bool PackageDownload::ready(FB::BrowserStream* stream) {
+  if (m_file) return true;
+  if (!m_ended) return false;
+  if (stream->length() > m_maxBytes) {
+    LOG(LS_ERROR) << "Package refused: " << stream->length() << " bytes announced, more than "
+                  << m_maxBytes;
+  } else if ((m_file = m_makeFile())) {
+    return true;
+  }
   abandon();
   return false;
 }
 
 bool PackageDownload::handleOpened(FB::StreamOpenedEvent* /*evt*/, FB::BrowserStream* stream) {
-  acceptLength(stream);
+  ready(stream);
   return false;
 }
 
 bool PackageDownload::handleDataArrived(FB::StreamDataArrivedEvent* evt,
                                         FB::BrowserStream* stream) {
-  if (!m_ended || !acceptLength(stream)) return false;
+  if (!m_ended || !ready(stream)) return false;
   m_received += evt->length;
   if (!m_file->write(evt->offset, static_cast<const uint8_t*>(evt->data), evt->length)) {
     abandon();
@@ -70,7 +75,7 @@ bool PackageDownload::handleDataArrived(FB::StreamDataArrivedEvent* evt,
 }
 
 bool PackageDownload::handleCompleted(FB::StreamCompletedEvent* evt, FB::BrowserStream* stream) {
-  end(evt->success && m_ended && m_file->finish(m_received));
+  end(evt->success && ready(stream) && m_file->finish(m_received));
   return false;
 }
 
@@ -103,7 +108,7 @@ void PackageDownload::end(bool success) {
   if (!ended) return;
   PackageFilePtr file;
   file.swap(m_file);
-  if (!success) file->discard();
+  if (!success && file) file->discard();
   ended(success, success ? file : PackageFilePtr());
 }
 

@@ -2,7 +2,9 @@
 #define COMMON_PACKAGEDOWNLOAD_H_
 
 // The browser's download of a package, written delivery by delivery into a
-// PackageFile instead of gathered in memory. It reports each delivery as
+// PackageFile instead of gathered in memory. The file is made once the
+// browser has answered (a refused request stores nothing), after the
+// announced length has passed the bound. It reports each delivery as
 // progress and then the end, once, on the browser's main thread; a package
 // announced or grown past the file's bound, or a write that fails, ends the
 // download at once as failed. A download that ends any other way than
@@ -31,16 +33,18 @@ class PackageDownload : public FB::DefaultBrowserStreamHandler {
   typedef boost::function<void(float percent)> Progress;
   // The finished file on success; none after a failure.
   typedef boost::function<void(bool success, const PackageFilePtr& file)> Ended;
+  // A new file for the package; none (after logging why) when it cannot be made.
+  typedef boost::function<PackageFilePtr()> FileMaker;
 
   // Main thread. Asks the browser for `request` (its callback and observer
   // are not used); a refused request ends later, as a failure. Throws what
   // the host throws when it cannot be asked.
   static PackageDownloadPtr start(const FB::BrowserHostPtr& host,
                                   const FB::BrowserStreamRequest& request,
-                                  const PackageFilePtr& file, uint64_t maxBytes,
+                                  const FileMaker& makeFile, uint64_t maxBytes,
                                   const Progress& progress, const Ended& ended);
 
-  PackageDownload(const PackageFilePtr& file, uint64_t maxBytes, const Progress& progress,
+  PackageDownload(const FileMaker& makeFile, uint64_t maxBytes, const Progress& progress,
                   const Ended& ended);
 
   bool handleOpened(FB::StreamOpenedEvent* evt, FB::BrowserStream* stream) override;
@@ -54,15 +58,16 @@ class PackageDownload : public FB::DefaultBrowserStreamHandler {
   void abandon();
 
  private:
-  // False, after ending the download, when the announced length passes the bound.
-  bool acceptLength(FB::BrowserStream* stream);
+  // Checks the announced length and makes the file, once; false, after
+  // ending the download, when either fails.
+  bool ready(FB::BrowserStream* stream);
   // The one report of the end; later calls do nothing.
   void end(bool success);
 
+  FileMaker m_makeFile;
   PackageFilePtr m_file;
   const uint64_t m_maxBytes;
   size_t m_received = 0;
-  bool m_lengthChecked = false;
   Progress m_progress;
   Ended m_ended;
   PackageDownloadPtr m_self;

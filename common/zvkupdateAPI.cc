@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <stdexcept>
 
@@ -44,6 +45,13 @@ const int kInstallerTurnSeconds = 600;
 boost::timed_mutex& installerTurn() {
   static boost::timed_mutex* turn = new boost::timed_mutex;
   return *turn;
+}
+
+// Installer threads of this process at work: counted up on the main thread
+// as each starts, down by the thread once its installer has ended.
+std::atomic<int>& installersAtWork() {
+  static std::atomic<int>* count = new std::atomic<int>(0);
+  return *count;
 }
 
 bool isSymbolicLink(const std::string& path) {
@@ -239,14 +247,14 @@ void zvkupdateAPI::startDownload(const FB::BrowserHostPtr& host,
                                  const FB::BrowserStreamRequest& request,
                                  const PackageCheckPtr& check) {
   if (!host) throw std::runtime_error("No browser host");
-  const PackageFilePtr file = newPackageFile();
-  if (!file) {
-    reportFailure(kErrorDownloadFailed);
-    return;
-  }
   boost::weak_ptr<zvkupdateAPI> self(shared_from_this());
   const PackageDownloadPtr download = PackageDownload::start(
-      host, request, file, m_maxPackageBytes,
+      host, request,
+      [self] {
+        zvkupdateAPIPtr live = self.lock();
+        return live ? live->newPackageFile() : PackageFilePtr();
+      },
+      m_maxPackageBytes,
       [self](float percent) {
         forwardDownloadReport(self, true, FB::ResponseHeaders(), boost::shared_array<uint8_t>(), 0,
                               percent, false);
@@ -459,8 +467,15 @@ void zvkupdateAPI::storeAndInstall(const Package& package) {
   }
   const std::string packagePath = folder + "/" + packageFileName(lastPathSegment(package.url));
   // Packages an installer still holds, and the files of downloads still
-  // running, stay; the installer thread moves the package to its name.
+  // running, stay.
   PackageFile::removeUnheld(folder, package.file->path());
+  // While an installer of this process is at work the name may be its
+  // package's, or become it: the installer thread gives it once its turn
+  // comes. Else the package gets it now.
+  if (installersAtWork() == 0 && !package.file->moveTo(packagePath)) {
+    reportFailure(kErrorDownloadFailed);
+    return;
+  }
   LOG(LS_INFO) << "installerPath " << packagePath;
   LOG(LS_INFO) << "Close successfully ";
   LOG(LS_INFO) << "Create process started";
@@ -487,9 +502,15 @@ void zvkupdateAPI::startInstaller(const PackageFilePtr& file, const std::string&
   // An earlier installer thread that still runs goes on; the new one waits
   // for it (install()).
   if (m_installer.joinable()) m_installer.detach();
-  m_installer =
-      boost::thread(&zvkupdateAPI::runInstaller, boost::weak_ptr<zvkupdateAPI>(shared_from_this()),
-                    host, file, packagePath);
+  ++installersAtWork();
+  try {
+    m_installer =
+        boost::thread(&zvkupdateAPI::runInstaller,
+                      boost::weak_ptr<zvkupdateAPI>(shared_from_this()), host, file, packagePath);
+  } catch (...) {
+    --installersAtWork();
+    throw;
+  }
 }
 
 bool zvkupdateAPI::install(const PackageFilePtr& file, const std::string& packagePath) {
@@ -499,8 +520,7 @@ bool zvkupdateAPI::install(const PackageFilePtr& file, const std::string& packag
                   << " s";
     return false;
   }
-  // Only now: a package of the same name may have been the earlier installer's.
-  if (!file->moveTo(packagePath)) {
+  if (file->path() != packagePath && !file->moveTo(packagePath)) {
     LOG(LS_ERROR) << "The package could not be put at " << packagePath << ": " << file->error();
     return false;
   }
@@ -525,6 +545,7 @@ void zvkupdateAPI::runInstaller(const boost::weak_ptr<zvkupdateAPI>& updater,
   } catch (const std::exception& e) {
     LOG(LS_ERROR) << "Installer thread: " << e.what();
   }
+  --installersAtWork();
   try {
     if (FB::BrowserHostPtr host = weakHost.lock()) {
       host->ScheduleOnMainThread(boost::shared_ptr<void>(), [updater, installed] {

@@ -47,8 +47,11 @@ class PackageDownloadTest : public ::testing::Test {
   void startRefused(uint64_t bound = 1 << 20) {
     PackageDownload::start(
         host, FB::BrowserStreamRequest("http://h/p.tgz"),
-        boost::make_shared<PackageFile>(folder.path(), bound, true), bound,
-        [this](float percent) { progress.push_back(percent); },
+        [this, bound] {
+          ++filesMade;
+          return boost::make_shared<PackageFile>(folder.path(), bound, true);
+        },
+        bound, [this](float percent) { progress.push_back(percent); },
         [this](bool success, const PackageFilePtr& file) {
           ++ends;
           succeeded = success;
@@ -60,6 +63,7 @@ class PackageDownloadTest : public ::testing::Test {
   stream_test::QueueHostPtr host = boost::make_shared<stream_test::QueueHost>();
   std::vector<float> progress;
   int ends = 0;
+  int filesMade = 0;
   bool succeeded = false;
   PackageFilePtr finished;
 };
@@ -89,10 +93,11 @@ TEST_F(PackageDownloadTest, EveryEndButACompleteOneLeavesNoFile) {
     uint64_t bound;
     void (*run)(stream_test::HandStreamPtr* stream, FB::BrowserHost* host);
     int closes;  // how often the stream was closed (by the download or the browser)
+    int filesMade;
   };
   const Case cases[] = {
       {"announced past the bound", 0xFFFFFFFFu, 1 << 20,
-       [](stream_test::HandStreamPtr* s, FB::BrowserHost*) { (*s)->open(); }, 1},
+       [](stream_test::HandStreamPtr* s, FB::BrowserHost*) { (*s)->open(); }, 1, 0},
       {"no length, past the bound midway", 0, 6,
        [](stream_test::HandStreamPtr* s, FB::BrowserHost*) {
          (*s)->open();
@@ -100,14 +105,14 @@ TEST_F(PackageDownloadTest, EveryEndButACompleteOneLeavesNoFile) {
          (*s)->deliver("efgh", 4);
          (*s)->deliver("ijkl", 8);
        },
-       1},
+       1, 1},
       {"cut by the network", 8, 1 << 20,
        [](stream_test::HandStreamPtr* s, FB::BrowserHost*) {
          (*s)->open();
          (*s)->deliver("abcd", 0);
          (*s)->complete(false);
        },
-       0},
+       0, 1},
       // The browser ends the streams of an instance that goes with its page.
       {"its page left", 8, 1 << 20,
        [](stream_test::HandStreamPtr* s, FB::BrowserHost* host) {
@@ -115,11 +120,11 @@ TEST_F(PackageDownloadTest, EveryEndButACompleteOneLeavesNoFile) {
          (*s)->deliver("abcd", 0);
          host->shutdown();
        },
-       1},
+       1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ends = 0;
+    ends = filesMade = 0;
     progress.clear();
     host = boost::make_shared<stream_test::QueueHost>();
     stream_test::HandStreamPtr stream = start(c.announced, c.bound);
@@ -129,6 +134,7 @@ TEST_F(PackageDownloadTest, EveryEndButACompleteOneLeavesNoFile) {
     EXPECT_FALSE(finished);
     EXPECT_EQ(0u, entryCount(folder.path()));
     EXPECT_EQ(c.closes, stream->closes);
+    EXPECT_EQ(c.filesMade, filesMade) << "nothing is stored for a package refused at once";
     stream->complete(true);
     EXPECT_EQ(1, ends) << "one end only";
   }
@@ -140,7 +146,7 @@ TEST_F(PackageDownloadTest, ARefusedRequestEndsLaterWithoutAFile) {
   host->runMainThreadCalls();
   EXPECT_EQ(1, ends);
   EXPECT_FALSE(succeeded);
-  EXPECT_EQ(0u, entryCount(folder.path()));
+  EXPECT_EQ(0, filesMade);
 }
 
 }  // namespace

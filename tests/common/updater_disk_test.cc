@@ -107,7 +107,8 @@ HeldInstaller& installer() {
 }
 
 // Hands out a new stream per request, announcing the length the test chose,
-// and keeps them by URL for the test to drive.
+// and keeps them by URL for the test to drive. Like the browser's host, it
+// attaches the request's own sink first.
 class StreamHost : public scripting_test::StandInHost {
  public:
   StreamHost() : StandInHost(boost::make_shared<FB::BrowserStreamManager>()) {}
@@ -118,6 +119,7 @@ class StreamHost : public scripting_test::StandInHost {
   FB::BrowserStreamPtr _createStream(const FB::BrowserStreamRequest& request) override {
     stream_test::HandStreamPtr stream = boost::make_shared<stream_test::HandStream>(announce);
     streams[FB::uriText(request.uri, true)] = stream;
+    if (request.sink) stream->attachSink(request.sink);
     return stream;
   }
 };
@@ -276,7 +278,9 @@ TEST_F(UpdaterDiskTest, ADownloadsFolderThatIsASymbolicLinkIsNeverFollowed) {
   fs::create_directories(fs::path(downloads()).parent_path());
   fs::create_symlink(elsewhere.path(), downloads());
   Page page;
-  EXPECT_FALSE(request(newUpdater(), &page));
+  stream_test::HandStreamPtr stream = request(newUpdater(), &page);
+  stream->open();
+  EXPECT_EQ(1, stream->closes);
   host->runMainThreadCalls();
   EXPECT_EQ(std::vector<double>{15}, page.outcomes());
   EXPECT_TRUE(fs::exists(elsewhere.path() + "/precious"));
