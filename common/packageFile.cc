@@ -78,6 +78,22 @@ boost::optional<PackageHash> hashFile(int fd, size_t size) {
   return hasher.finish(size);
 }
 
+// The file's descriptor after it is unlinked, -1 when it stays (someone holds
+// it) or is no plain file (-2).
+int unlinkUnheldFile(const std::string& path) {
+  struct stat status;
+  if (lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return -2;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -2;
+  // Taken for the removal itself: a writer that makes its file meanwhile
+  // finds it gone once it has the lock, and makes another.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ::unlink(path.c_str()) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
 PackageFile::PackageFile(const std::string& folder, uint64_t maxBytes, bool hashes)
@@ -165,18 +181,32 @@ bool PackageFile::isHeld(const std::string& path) {
   return held;
 }
 
-void PackageFile::removeUnheld(const std::string& folder, const std::string& keep) {
+void PackageFile::closeRemoved(std::vector<int>* descriptors) {
+  for (int fd : *descriptors) ::close(fd);
+  descriptors->clear();
+}
+
+boost::shared_ptr<std::vector<int> > PackageFile::removeUnheld(const std::string& folder,
+                                                               const std::string& keep) {
+  boost::shared_ptr<std::vector<int> > removed(new std::vector<int>, [](std::vector<int>* fds) {
+    closeRemoved(fds);
+    delete fds;
+  });
   LOG(LS_INFO) << "Deleting all files from directory: " << folder;
   boost::system::error_code error;
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     const std::string path = it->path().string();
-    if (path == keep || isHeld(path)) continue;
+    if (path == keep) continue;
+    const int fd = unlinkUnheldFile(path);
+    if (fd >= 0) removed->push_back(fd);
+    if (fd != -2 || isHeld(path)) continue;
     // A stale entry that stays is logged; the new package is put beside it.
     boost::system::error_code removal;
     fs::remove_all(it->path(), removal);
     if (removal) LOG(LS_WARNING) << "Could not remove " << path << ": " << removal.message();
   }
   LOG(LS_INFO) << "Files deletion complete";
+  return removed;
 }
 
 }  // namespace zvk

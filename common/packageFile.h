@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <boost/optional.hpp>
 #include <boost/shared_ptr.hpp>
@@ -61,8 +62,13 @@ class PackageFile {
 
   // Removes every entry of `folder` that no PackageFile holds, except `keep`
   // (a path in it); logs as the updater always did. An entry that cannot be
-  // removed is logged and left.
-  static void removeUnheld(const std::string& folder, const std::string& keep);
+  // removed is logged and left. A removed file's blocks are freed only when
+  // the returned descriptors close (with the last holder): for a package of
+  // hundreds of MiB that takes a while, which the caller can spend elsewhere.
+  static boost::shared_ptr<std::vector<int> > removeUnheld(const std::string& folder,
+                                                           const std::string& keep);
+  // Closes the descriptors removeUnheld() gave.
+  static void closeRemoved(std::vector<int>* descriptors);
   // Whether `path` is held by a live PackageFile, here or in another process.
   static bool isHeld(const std::string& path);
 

@@ -468,7 +468,8 @@ void zvkupdateAPI::storeAndInstall(const Package& package) {
   const std::string packagePath = folder + "/" + packageFileName(lastPathSegment(package.url));
   // Packages an installer still holds, and the files of downloads still
   // running, stay.
-  PackageFile::removeUnheld(folder, package.file->path());
+  const boost::shared_ptr<std::vector<int> > removed =
+      PackageFile::removeUnheld(folder, package.file->path());
   // While an installer of this process is at work the name may be its
   // package's, or become it: the installer thread gives it once its turn
   // comes. Else the package gets it now.
@@ -482,7 +483,7 @@ void zvkupdateAPI::storeAndInstall(const Package& package) {
   // The file is the installer thread's from here on.
   const size_t size = package.file->size();
   try {
-    startInstaller(package.file, packagePath);
+    startInstaller(package.file, packagePath, removed);
   } catch (const std::exception& e) {
     LOG(LS_ERROR) << "The installer thread could not start: " << e.what();
     reportFailure(kErrorInstallFailed);
@@ -493,7 +494,8 @@ void zvkupdateAPI::storeAndInstall(const Package& package) {
   LOG(LS_INFO) << "Len  " << size;
 }
 
-void zvkupdateAPI::startInstaller(const PackageFilePtr& file, const std::string& packagePath) {
+void zvkupdateAPI::startInstaller(const PackageFilePtr& file, const std::string& packagePath,
+                                  const boost::shared_ptr<std::vector<int> >& removed) {
   FB::BrowserHostWeakPtr host;
   {
     boost::mutex::scoped_lock lock(m_mutex);
@@ -504,9 +506,16 @@ void zvkupdateAPI::startInstaller(const PackageFilePtr& file, const std::string&
   if (m_installer.joinable()) m_installer.detach();
   ++installersAtWork();
   try {
-    m_installer =
-        boost::thread(&zvkupdateAPI::runInstaller,
-                      boost::weak_ptr<zvkupdateAPI>(shared_from_this()), host, file, packagePath);
+    // The thread object keeps what it was started with until it is
+    // detached: the package and the removed files are taken out of it.
+    boost::weak_ptr<zvkupdateAPI> self(shared_from_this());
+    PackageFilePtr package = file;
+    boost::shared_ptr<std::vector<int> > freed = removed;
+    m_installer = boost::thread([self, host, package, packagePath, freed]() mutable {
+      PackageFile::closeRemoved(freed.get());
+      freed.reset();
+      runInstaller(self, host, std::move(package), packagePath);
+    });
   } catch (...) {
     --installersAtWork();
     throw;
@@ -537,7 +546,7 @@ bool zvkupdateAPI::install(const PackageFilePtr& file, const std::string& packag
 // to the main thread, which reports it if the updater is still there. So the
 // updater and the page's objects are always let go on the main thread.
 void zvkupdateAPI::runInstaller(const boost::weak_ptr<zvkupdateAPI>& updater,
-                                const FB::BrowserHostWeakPtr& weakHost, const PackageFilePtr& file,
+                                const FB::BrowserHostWeakPtr& weakHost, PackageFilePtr file,
                                 const std::string& packagePath) {
   bool installed = false;
   try {
@@ -545,6 +554,7 @@ void zvkupdateAPI::runInstaller(const boost::weak_ptr<zvkupdateAPI>& updater,
   } catch (const std::exception& e) {
     LOG(LS_ERROR) << "Installer thread: " << e.what();
   }
+  file.reset();
   --installersAtWork();
   try {
     if (FB::BrowserHostPtr host = weakHost.lock()) {

@@ -152,9 +152,13 @@ class zvkupdateAPI : public boost::enable_shared_from_this<zvkupdateAPI>,
   // Reports 16 with the reason when the signature does not vouch for the package.
   bool isSignatureTrusted(const Package& package, const std::string& signatureFile);
   void storeAndInstall(const Package& package);
-  void startInstaller(const PackageFilePtr& file, const std::string& packagePath);
+  // `removed`: the descriptors of the files the downloads folder was
+  // emptied of, which the installer thread closes (see removeUnheld()).
+  void startInstaller(const PackageFilePtr& file, const std::string& packagePath,
+                      const boost::shared_ptr<std::vector<int> >& removed);
+  // Takes `file`, so that the package is let go when the thread ends.
   static void runInstaller(const boost::weak_ptr<zvkupdateAPI>& updater,
-                           const FB::BrowserHostWeakPtr& host, const PackageFilePtr& file,
+                           const FB::BrowserHostWeakPtr& host, PackageFilePtr file,
                            const std::string& packagePath);
   // Installer thread: gives the package its name and runs the installer
   // once no other installer of this process runs; its status.
