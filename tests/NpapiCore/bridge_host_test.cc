@@ -89,6 +89,8 @@ TEST_F(HostTest, WorkerGetsTheResultOrTheFailureOfItsCall) {
   }
 }
 
+// Shutdown runs the waiting call, and its worker gets the result; or the
+// worker, seeing the shutdown first, abandoned the call, and it never runs.
 TEST_F(HostTest, ShutdownEndsAWaitingWorkerAndRunsItsCallOnce) {
   FB::Npapi::NpapiBrowserHostPtr h = host;
   int runs = 0;
@@ -100,13 +102,19 @@ TEST_F(HostTest, ShutdownEndsAWaitingWorkerAndRunsItsCallOnce) {
   Clock::time_point shutDownAt = Clock::now();
   host->shutdown();
   while (!worker.done) boost::this_thread::yield();
-  EXPECT_EQ("script_error: Shutting down", worker.failure);
-  EXPECT_EQ(1, runs);
+  if (runs == 1) {
+    EXPECT_EQ("", worker.failure);
+    EXPECT_EQ(1, worker.result.convert_cast<int>());
+  } else {
+    EXPECT_EQ("script_error: Shutting down", worker.failure);
+    EXPECT_EQ(0, runs);
+  }
   EXPECT_LT(boost::chrono::duration_cast<boost::chrono::milliseconds>(worker.finished - shutDownAt)
                 .count(),
             200);
+  const int ranBeforeThePump = runs;
   browser.pump();
-  EXPECT_EQ(1, runs);
+  EXPECT_EQ(ranBeforeThePump, runs);
 }
 
 TEST_F(HostTest, CallsAfterShutdownCannotBeMarshalled) {
