@@ -63,9 +63,10 @@ class BrowserHost : public boost::enable_shared_from_this<BrowserHost>, private 
   virtual boost::optional<std::string> getDocumentOrigin() const { return boost::none; }
   // Defines the call delegate under a name made from `value`.
   virtual void initJS(const void* value);
-  // The instance ends: held objects are told and let go, waiting calls give
-  // up, calls still queued for the main thread run once, now, and streams
-  // still running are closed.
+  // The instance ends: held objects are told and let go, calls still queued
+  // for the main thread run once, now (but not one its waiting caller gave
+  // up on first), hand-overs under way are waited for, and streams still
+  // running are closed.
   virtual void shutdown();
   // Releases browser objects queued for the main thread (main thread only).
   virtual void DoDeferredRelease() {}
