@@ -103,6 +103,23 @@ Harness& harness() {
   return *made;
 }
 
+// A browser keeps every identifier it made for the life of the process, as
+// a real one does, and no page can let one go: names and indexes come from a
+// bounded space (our members' names, and any name of up to two bytes of any
+// value), so that the browser's table stays bounded over a long run and
+// what grows is what the plug-in keeps.
+std::string makeName(FuzzedDataProvider& in) {
+  const size_t members = sizeof(kMembers) / sizeof(kMembers[0]);
+  const size_t pick = in.ConsumeIntegralInRange<size_t>(0, members);
+  return pick < members ? std::string(kMembers[pick]) : in.ConsumeRandomLengthString(2);
+}
+
+int32_t makeIndex(FuzzedDataProvider& in) {
+  static const int32_t kEdges[] = {INT32_MIN, -1, INT32_MAX};
+  const int32_t pick = in.ConsumeIntegralInRange<int32_t>(-3, 1024);
+  return pick < 0 ? kEdges[pick + 3] : pick;
+}
+
 Value makeValue(FuzzedDataProvider& in, int depth);
 
 ValueList makeValues(FuzzedDataProvider& in, int depth, size_t most) {
@@ -131,8 +148,7 @@ Value makeValue(FuzzedDataProvider& in, int depth) {
       Value object = h.page.newObject();
       const size_t count = in.ConsumeIntegralInRange<size_t>(0, 3);
       for (size_t i = 0; i < count; ++i) {
-        h.browser.setProperty(object.asObject(), in.ConsumeRandomLengthString(8),
-                              makeValue(in, depth + 1));
+        h.browser.setProperty(object.asObject(), makeName(in), makeValue(in, depth + 1));
       }
       return object;
     }
@@ -171,10 +187,7 @@ void crossBothWays(FuzzedDataProvider& in) {
 
 void callMember(FuzzedDataProvider& in) {
   Harness& h = harness();
-  const size_t pick = in.ConsumeIntegralInRange<size_t>(0, sizeof(kMembers) / sizeof(kMembers[0]));
-  const std::string name = pick < sizeof(kMembers) / sizeof(kMembers[0])
-                               ? kMembers[pick]
-                               : in.ConsumeRandomLengthString(12);
+  const std::string name = makeName(in);
   const ValueList args = makeValues(in, 0, 4);
   h.browser.invoke(h.probeObject.asObject(), name, args);
 }
@@ -190,13 +203,13 @@ void setAndReadProperty(FuzzedDataProvider& in) {
 void askAboutMembers(FuzzedDataProvider& in) {
   Harness& h = harness();
   NPObject* probe = h.probeObject.asObject();
-  const std::string name = in.ConsumeRandomLengthString(12);
+  const std::string name = makeName(in);
   std::vector<std::string> names;
   h.browser.enumerate(probe, &names);
   h.browser.hasMethod(probe, name);
   h.browser.hasProperty(probe, name);
   h.browser.getProperty(probe, name);
-  h.browser.getProperty(probe, in.ConsumeIntegral<int32_t>());
+  h.browser.getProperty(probe, makeIndex(in));
   h.browser.removeProperty(probe, name);
   h.browser.invokeDefault(probe, makeValues(in, 0, 2));
   h.browser.construct(probe, makeValues(in, 0, 2));
@@ -223,6 +236,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // count.
   h.browser.invokeDefault(h.probeObject.asObject(), {h.anchor});
   h.browser.pump();
+  // The page has seen the exceptions of its calls; the browser's record of
+  // them is the harness's to let go.
+  h.browser.clearExceptions();
 
   const std::string misuse = h.browser.misuseReport();
   if (!misuse.empty() || h.browser.objects().liveCount() != objectsBefore ||

@@ -58,7 +58,7 @@ class ArgumentList : private boost::noncopyable {
     // The list's own values: a proxy moved out leaves an empty pointer.
     for (variant& value : *m_list) {
       if (value.is_of_type<JSObjectPtr>()) {
-        m_host.keepProxy(std::move(const_cast<JSObjectPtr&>(value.cast<JSObjectPtr>())));
+        m_host.takeBackProxy(std::move(const_cast<JSObjectPtr&>(value.cast<JSObjectPtr>())));
       }
     }
     if (m_list != &m_own) m_host.giveBackArgumentList(m_list);
@@ -300,11 +300,15 @@ struct NPJavascriptObject::Callbacks {
     answers.method = isMethod(api, text);
     answers.property = isProperty(api, text);
     answers.builtIn = builtInFunction(self, text);
+    // Only the texts of names the object answers to are kept: a page that
+    // asks for ever new names must not grow the module.
+    const bool answered =
+        answers.methodObject || answers.method || answers.property || answers.builtIn;
+    answers.text = answered ? host.KeepIdentifierText(name, text) : nullptr;
     // Integer identifiers are asked by index elsewhere; their answers here
     // (those of the empty name) must not stand for that.
     if (answers.key.version == 0 || !host.IdentifierIsString(name)) return answers;
-    // A page that reads ever new names must not make this grow for good.
-    answers.text = host.KeptIdentifierText(name);
+    // Nor must the answers grow for good.
     if (MemberAnswers* old = self.findAnswers(name)) {
       *old = answers;
     } else {

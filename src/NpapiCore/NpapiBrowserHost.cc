@@ -67,6 +67,29 @@ JSObjectPtr NpapiBrowserHost::windowObject() {
   return object;
 }
 
+void NpapiBrowserHost::takeBackProxy(JSObjectPtr&& proxy) {
+  const NPObjectAPI* pageObject = NPObjectAPI::asProxy(proxy.get());
+  if (pageObject && mayKeepProxyOf(pageObject->getNPObject())) keepProxy(std::move(proxy));
+}
+
+// Only the page's script objects, which share the window's class, live as
+// long as a reference to them does, and of them not the window itself (see
+// windowObject). Another instance's objects (a plug-in's own, ours exported
+// through another instance) go with that instance whatever their count, and
+// a new object could then take the kept one's address.
+bool NpapiBrowserHost::mayKeepProxyOf(NPObject* object) {
+  if (!m_windowLearned) {
+    m_windowLearned = true;
+    NPObject* window = NULL;
+    if (GetValue(NPNVWindowNPObject, &window) == NPERR_NO_ERROR && window) {
+      m_windowAddress = window;
+      m_pageScriptClass = window->_class;
+      ReleaseObject(window);
+    }
+  }
+  return m_pageScriptClass && object->_class == m_pageScriptClass && object != m_windowAddress;
+}
+
 DOM::WindowPtr NpapiBrowserHost::getDOMWindow() { return DOM::Window::wrapWindow(windowObject()); }
 
 boost::optional<std::string> NpapiBrowserHost::getDocumentOrigin() const {
@@ -198,6 +221,11 @@ std::string NpapiBrowserHost::StringFromIdentifier(NPIdentifier identifier) cons
 
 const std::string& NpapiBrowserHost::IdentifierText(NPIdentifier identifier) const {
   return m_module->IdentifierText(identifier);
+}
+
+const std::string* NpapiBrowserHost::KeepIdentifierText(NPIdentifier identifier,
+                                                        const std::string& text) const {
+  return m_module->KeepIdentifierText(identifier, text);
 }
 
 const std::string* NpapiBrowserHost::KeptIdentifierText(NPIdentifier identifier) const {

@@ -95,9 +95,9 @@ class NpapiBrowserHost : public FB::BrowserHost {
   void readVariant(const NPVariant* value, variant& out);
   void getNPVariant(NPVariant* dst, const variant& value);
   // Takes back a call's page-object argument once the call is done, when
-  // nothing else holds it: the page may pass the same object next time.
-  // Main thread only.
-  void keepProxy(JSObjectPtr&& proxy);
+  // nothing else holds it and its object may be kept: the page may pass the
+  // same object next time. Main thread only.
+  void takeBackProxy(JSObjectPtr&& proxy);
   // A list for the arguments of a call into one of our objects, kept from
   // call to call so that a call allocates none; null when all are taken.
   // Calls nest, so the list given back (and emptied) is always the one
@@ -119,9 +119,10 @@ class NpapiBrowserHost : public FB::BrowserHost {
   bool IdentifierIsString(NPIdentifier identifier) const;
   // The identifier's text; empty for an integer identifier.
   std::string StringFromIdentifier(NPIdentifier identifier) const;
-  // The same, kept by the module (NpapiPluginModule::IdentifierText); main
-  // thread only.
+  // The same, as the module keeps it (NpapiPluginModule::IdentifierText,
+  // KeepIdentifierText); main thread only.
   const std::string& IdentifierText(NPIdentifier identifier) const;
+  const std::string* KeepIdentifierText(NPIdentifier identifier, const std::string& text) const;
   const std::string* KeptIdentifierText(NPIdentifier identifier) const;
   int32_t IntFromIdentifier(NPIdentifier identifier) const;
   void ReleaseVariantValue(NPVariant* value) const;
@@ -165,6 +166,10 @@ class NpapiBrowserHost : public FB::BrowserHost {
   // the same object and nothing else holds it, else a new one. A page tends
   // to pass the same object (a callback, a settings object) call after call.
   JSObjectPtr pageObjectProxy(NPObject* object);
+  // Keeps `proxy` for pageObjectProxy when nothing else holds it.
+  void keepProxy(JSObjectPtr&& proxy);
+  // Whether a reference to `object` keeps it alive until this host lets go.
+  bool mayKeepProxyOf(NPObject* object);
   // A new reference to the page's window object; throws when there is none.
   JSObjectPtr windowObject();
   void forgetDeadWrappers();
@@ -183,6 +188,11 @@ class NpapiBrowserHost : public FB::BrowserHost {
   WrapperCache m_cachedNPObject;
   // The proxy keepProxy took back; main thread only, dropped at shutdown.
   boost::shared_ptr<NPObjectAPI> m_lastProxy;
+  // The page window's address and class, asked of the browser once, when
+  // a proxy is first taken back; never dereferenced, the window not kept.
+  bool m_windowLearned = false;
+  const NPObject* m_windowAddress = nullptr;
+  const NPClass* m_pageScriptClass = nullptr;
   static constexpr size_t kArgumentLists = 8;
   // A list that once held more is not kept at that size.
   static constexpr size_t kMaxArgumentListCapacity = 16;

@@ -118,14 +118,19 @@ std::string NpapiPluginModule::StringFromIdentifier(NPIdentifier identifier) con
 // Asking for the identifier of the text ourselves keeps the identifier
 // alive in browsers that let the ones nobody asked for go, so it cannot come
 // back later naming another text.
+const std::string* NpapiPluginModule::KeepIdentifierText(NPIdentifier identifier,
+                                                         const std::string& text) const {
+  if (const std::string* kept = KeptIdentifierText(identifier)) return kept;
+  if (!IdentifierIsString(identifier) || GetStringIdentifier(text.c_str()) != identifier) {
+    return nullptr;
+  }
+  return &m_identifierTexts.emplace(identifier, text).first->second;
+}
+
 const std::string& NpapiPluginModule::IdentifierText(NPIdentifier identifier) const {
   if (const std::string* kept = KeptIdentifierText(identifier)) return *kept;
-  std::string text = StringFromIdentifier(identifier);
-  if (!IdentifierIsString(identifier) || GetStringIdentifier(text.c_str()) != identifier) {
-    m_unkeptText.swap(text);
-    return m_unkeptText;
-  }
-  return m_identifierTexts.emplace(identifier, std::move(text)).first->second;
+  m_unkeptText = StringFromIdentifier(identifier);
+  return m_unkeptText;
 }
 
 int32_t NpapiPluginModule::IntFromIdentifier(NPIdentifier identifier) const {

@@ -69,12 +69,16 @@ class NpapiPluginModule : private boost::noncopyable {
   // The identifier's text copied into a std::string, the browser's buffer
   // freed with MemFree.
   std::string StringFromIdentifier(NPIdentifier identifier) const;
-  // The same text, asked of the browser once per identifier and kept for
-  // the module's life: the browser asks about the same few names before
-  // every script call. Main thread only. The reference stays valid while
-  // the module lives, except for an identifier the browser would not hand
-  // back for its own text (none does): then only until the next call.
+  // The same text: the kept one, else asked of the browser and valid only
+  // until the next call. Main thread only.
   const std::string& IdentifierText(NPIdentifier identifier) const;
+  // Keeps `text`, the identifier's text as IdentifierText gave it, for the
+  // module's life: for the names our objects answer to, which the browser
+  // asks about before every script call. Names nothing answers to are not
+  // kept, so a page that asks for ever new names does not grow the module.
+  // The kept text; null for an identifier the browser would not hand back
+  // for its own text (none does). Main thread only.
+  const std::string* KeepIdentifierText(NPIdentifier identifier, const std::string& text) const;
   // The kept text of an identifier, or null when it has none (yet); valid
   // while the module lives. Main thread only.
   const std::string* KeptIdentifierText(NPIdentifier identifier) const {

@@ -1,5 +1,6 @@
 #include "PluginCore/SimpleStreamHelper.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <stdexcept>
@@ -85,7 +86,6 @@ bool SimpleStreamHelper::handleDataArrived(StreamDataArrivedEvent* evt, BrowserS
     m_buffer.expectLength(stream->length());
     m_lengthTold = true;
   }
-  m_received += evt->length;
   const uint8_t* bytes = static_cast<const uint8_t*>(evt->data);
   store(evt->offset, bytes, evt->length);
   if (m_callback) {
@@ -94,18 +94,17 @@ bool SimpleStreamHelper::handleDataArrived(StreamDataArrivedEvent* evt, BrowserS
   return false;
 }
 
+// The body ends where the furthest delivery ends: a browser may deliver
+// stored bytes again, and counting deliveries would pad the body with zeros.
 // An observer may still read stored bytes on a thread of its own, so it hears
 // of a delivery that rewrites them before they change.
 void SimpleStreamHelper::store(size_t offset, const uint8_t* bytes, size_t length) {
   static const boost::shared_array<uint8_t> kNotStored;
-  if (!m_observer) return m_buffer.write(offset, bytes, length);
-  if (offset < m_storedEnd) {
-    m_observer(offset, bytes, length, kNotStored);
-    m_buffer.write(offset, bytes, length);
-    return;
-  }
+  const bool rewrites = offset < m_received;
+  if (m_observer && rewrites) m_observer(offset, bytes, length, kNotStored);
   m_buffer.write(offset, bytes, length);
-  m_storedEnd = offset + length;
+  m_received = std::max(m_received, offset + length);
+  if (!m_observer || rewrites) return;
   if (const uint8_t* stored = m_buffer.storedAt(offset, length)) {
     m_observer(offset, stored, length, m_buffer.wholeArray());
   } else {

@@ -46,7 +46,7 @@ class SimpleStreamHelper : public DefaultBrowserStreamHandler {
   }
   bool handleCompleted(StreamCompletedEvent* evt, BrowserStream* stream) override;
 
-  // Bytes delivered so far.
+  // The body's length so far: the end of the furthest delivery.
   size_t received() const { return m_received; }
 
  private:
@@ -61,8 +61,6 @@ class SimpleStreamHelper : public DefaultBrowserStreamHandler {
 
   DownloadBuffer m_buffer;
   size_t m_received = 0;
-  // The end of the furthest delivery stored.
-  size_t m_storedEnd = 0;
   bool m_lengthTold = false;
   DownloadCallback m_callback;
   DownloadObserver m_observer;

@@ -78,9 +78,13 @@ BrowserStreamPtr BrowserHost::_createUnsolicitedStream(const BrowserStreamReques
 }
 
 bool BrowserHost::ScheduleAsyncCall(void (*func)(void*), void* data) {
-  if (m_isShutDown) return false;
-  void* ticket = m_pendingCalls->add(func, data);
-  if (_scheduleAsyncCall(&PendingCalls::trampoline, ticket)) return true;
+  void* ticket = nullptr;
+  {
+    boost::shared_lock<boost::shared_mutex> handingOver(m_xtmutex);
+    if (m_isShutDown) return false;
+    ticket = m_pendingCalls->add(func, data);
+    if (_scheduleAsyncCall(&PendingCalls::trampoline, ticket)) return true;
+  }
   // A shutdown on the main thread may have run the call meanwhile: it then
   // counts as handed over, since its data is already freed.
   return !m_pendingCalls->remove(ticket);
@@ -89,13 +93,15 @@ bool BrowserHost::ScheduleAsyncCall(void (*func)(void*), void* data) {
 void BrowserHost::waitForMainThread(const boost::shared_ptr<FunctorCall>& funct) {
   boost::shared_ptr<CrossThreadCall> call = boost::make_shared<CrossThreadCall>(funct);
   CrossThreadCall::Cell* cell = new CrossThreadCall::Cell(call);
-  boost::unique_lock<boost::mutex> lock(call->mutex());
   if (!ScheduleAsyncCall(&CrossThreadCall::syncCallbackFunctor, cell)) {
     delete cell;
     throw script_error("Could not marshal to main thread");
   }
-  call->waitUntilReturned(lock, [this]() { return m_isShutDown.load(); });
-  if (m_isShutDown) throw script_error("Shutting down");
+  // Taken after the hand-over: a shutdown may run the call inside it.
+  boost::unique_lock<boost::mutex> lock(call->mutex());
+  if (!call->waitUntilReturned(lock, [this]() { return m_isShutDown.load(); })) {
+    throw script_error("Shutting down");
+  }
   call->rethrowFailure();
 }
 
@@ -183,13 +189,18 @@ void BrowserHost::shutdown() {
   held.clear();
   freeRetainedObjects();
 
+  m_isShutDown = true;
+  // Runs what was handed over so far; a hand-over still under way may be
+  // waiting for one of these calls.
+  m_pendingCalls->shutdown();
+  // A hand-over that found the host running may still be with the browser:
+  // once it is through, nothing reaches the browser from this host, and
+  // what it added runs now.
+  { boost::unique_lock<boost::shared_mutex> handOversDone(m_xtmutex); }
+  m_pendingCalls->shutdown();
+
   StreamKeeperPtr streams;
-  {
-    boost::upgrade_lock<boost::shared_mutex> lock(m_xtmutex);
-    m_isShutDown = true;
-    m_pendingCalls->shutdown();
-    streams.swap(m_streamManager);
-  }
+  streams.swap(m_streamManager);
   // The manager closes the streams still running as it goes; their sinks
   // hear of it here, outside the lock, and may call the host back.
   streams.reset();

@@ -63,9 +63,10 @@ class BrowserHost : public boost::enable_shared_from_this<BrowserHost>, private 
   virtual boost::optional<std::string> getDocumentOrigin() const { return boost::none; }
   // Defines the call delegate under a name made from `value`.
   virtual void initJS(const void* value);
-  // The instance ends: held objects are told and let go, waiting calls give
-  // up, calls still queued for the main thread run once, now, and streams
-  // still running are closed.
+  // The instance ends: held objects are told and let go, calls still queued
+  // for the main thread run once, now (but not one its waiting caller gave
+  // up on first), hand-overs under way are waited for, and streams still
+  // running are closed.
   virtual void shutdown();
   // Releases browser objects queued for the main thread (main thread only).
   virtual void DoDeferredRelease() {}
@@ -76,8 +77,10 @@ class BrowserHost : public boost::enable_shared_from_this<BrowserHost>, private 
 
   // Runs `func` on the main thread and returns its result; other threads
   // wait for it. Raises the script error "Could not marshal to main thread"
-  // when the browser refuses the call and "Shutting down" when the host shut
-  // down meanwhile; what `func` raised is raised again here.
+  // when the browser refuses the call, and "Shutting down" when the host
+  // shut down before the main thread started it (it then never runs); a
+  // call that started is waited for, even through a shutdown. What `func`
+  // raised is raised again here.
   template <class Functor>
   auto CallOnMainThread(const Functor& func) -> decltype(func());
 
@@ -88,7 +91,8 @@ class BrowserHost : public boost::enable_shared_from_this<BrowserHost>, private 
 
   // Hands `func(data)` to the browser's main thread; false when refused, and
   // then `func` never runs. A call that a shutdown ran meanwhile counts as
-  // handed over.
+  // handed over. Once shutdown() has returned, no hand-over reaches the
+  // browser.
   bool ScheduleAsyncCall(void (*func)(void*), void* data);
 
   // Calls `func` (or its member `fname` with `func` as this-value) with
@@ -124,8 +128,9 @@ class BrowserHost : public boost::enable_shared_from_this<BrowserHost>, private 
 
   boost::thread::id m_threadId;
   std::atomic<bool> m_isShutDown;
-  // Held shared around every hand-over to the main thread; shutdown takes it
-  // with upgrade ownership, which does not wait for the shared holders.
+  // Held shared around every hand-over to the browser, the shut-down check
+  // included; shutdown takes it exclusively once, to wait for the hand-overs
+  // that began before it.
   boost::shared_mutex m_xtmutex;
 
  private:
@@ -144,7 +149,6 @@ class BrowserHost : public boost::enable_shared_from_this<BrowserHost>, private 
 template <class Functor>
 auto BrowserHost::CallOnMainThread(const Functor& func) -> decltype(func()) {
   typedef decltype(func()) Result;
-  boost::shared_lock<boost::shared_mutex> lock(m_xtmutex);
   BrowserHostPtr self(shared_from_this());
   boost::shared_ptr<CallResult<Result> > result = boost::make_shared<CallResult<Result> >();
   Functor copy(func);
@@ -161,7 +165,6 @@ auto BrowserHost::CallOnMainThread(const Functor& func) -> decltype(func()) {
 
 template <class Functor>
 void BrowserHost::ScheduleOnMainThread(const boost::shared_ptr<void>& owner, const Functor& func) {
-  boost::shared_lock<boost::shared_mutex> lock(m_xtmutex);
   BrowserHostPtr self(shared_from_this());
   CrossThreadCall* call =
       new CrossThreadCall(boost::make_shared<FunctorCallImpl<Functor> >(func, owner));

@@ -21,7 +21,7 @@ void CrossThreadCall::asyncCallbackFunctor(void* data) {
 void CrossThreadCall::syncCallbackFunctor(void* data) {
   boost::scoped_ptr<Cell> cell(static_cast<Cell*>(data));
   boost::shared_ptr<CrossThreadCall> call = cell->lock();
-  if (!call) return;
+  if (!call || !call->start()) return;
   std::exception_ptr failure;
   try {
     call->funct_->call();
@@ -33,8 +33,15 @@ void CrossThreadCall::syncCallbackFunctor(void* data) {
   // exception, whose count lives in the uninstrumented runtime.
   boost::mutex::scoped_lock lock(call->mutex_);
   call->failure_ = std::move(failure);
-  call->returned_ = true;
+  call->stage_ = Stage::kReturned;
   call->cond_.notify_all();
+}
+
+bool CrossThreadCall::start() {
+  boost::mutex::scoped_lock lock(mutex_);
+  if (stage_ == Stage::kAbandoned) return false;
+  stage_ = Stage::kRunning;
+  return true;
 }
 
 void CrossThreadCall::rethrowFailure() {

@@ -56,8 +56,7 @@ struct CallResult<void> {
 
 class CrossThreadCall : private boost::noncopyable {
  public:
-  explicit CrossThreadCall(const boost::shared_ptr<FunctorCall>& funct)
-      : funct_(funct), returned_(false) {}
+  explicit CrossThreadCall(const boost::shared_ptr<FunctorCall>& funct) : funct_(funct) {}
 
   // Main-thread entry of a call nobody waits for (`data` is the
   // CrossThreadCall, owned from here on). Nothing thrown by the function
@@ -65,13 +64,16 @@ class CrossThreadCall : private boost::noncopyable {
   static void asyncCallbackFunctor(void* data);
 
   // Main-thread entry of a call a thread waits for. `data` is a heap cell
-  // holding a weak pointer to the call; the cell is freed here. A waiter
-  // that gave up has dropped the call, and then nothing runs.
+  // holding a weak pointer to the call; the cell is freed here. A call its
+  // waiter abandoned (or dropped) does not run.
   static void syncCallbackFunctor(void* data);
   typedef boost::weak_ptr<CrossThreadCall> Cell;
 
-  // Waits in steps of at most 10 ms until the call has run or `stop()`
-  // holds; true when it ran.
+  // Waits in steps of at most 10 ms until the call has returned; true then.
+  // When `stop()` holds before the main thread has started the call, the
+  // call is abandoned (it never runs) and the answer is false. A call that
+  // has started is always waited for: what it captured from the waiter's
+  // stack must outlive it, and its caller gets its result.
   template <class Stop>
   bool waitUntilReturned(boost::unique_lock<boost::mutex>& lock, Stop stop);
 
@@ -83,17 +85,29 @@ class CrossThreadCall : private boost::noncopyable {
 
  private:
   boost::shared_ptr<FunctorCall> funct_;
+  enum class Stage { kWaiting, kRunning, kReturned, kAbandoned };
+  // Starts the call unless its waiter abandoned it; false then.
+  bool start();
+
   // Whatever the function raised, carried to the waiting thread.
   std::exception_ptr failure_;
-  bool returned_;
+  // Guarded by mutex_: the waiter and the main thread agree through it
+  // whether the call runs.
+  Stage stage_ = Stage::kWaiting;
   boost::condition_variable cond_;
   boost::mutex mutex_;
 };
 
 template <class Stop>
 bool CrossThreadCall::waitUntilReturned(boost::unique_lock<boost::mutex>& lock, Stop stop) {
-  while (!returned_ && !stop()) cond_.timed_wait(lock, boost::posix_time::milliseconds(10));
-  return returned_;
+  while (stage_ != Stage::kReturned) {
+    if (stage_ == Stage::kWaiting && stop()) {
+      stage_ = Stage::kAbandoned;
+      return false;
+    }
+    cond_.timed_wait(lock, boost::posix_time::milliseconds(10));
+  }
+  return true;
 }
 
 }  // namespace FB

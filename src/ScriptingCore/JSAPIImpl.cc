@@ -1,5 +1,7 @@
 #include "ScriptingCore/JSAPIImpl.h"
 
+#include <mutex>
+
 #include <boost/make_shared.hpp>
 
 #include "ScriptingCore/JSObject.h"
@@ -19,10 +21,13 @@ JSAPIImpl::~JSAPIImpl() {}
 
 void JSAPIImpl::invalidate() { m_valid = false; }
 
+// The lock stays held until the matching popZone, but only once the zone
+// is on the stack: a push that throws leaves it as it found it.
 void JSAPIImpl::pushZone(const SecurityZone& zone) {
-  m_zoneMutex.lock();
+  std::unique_lock<MemberLock> held(m_zoneMutex);
   m_zoneStack.push_back(zone);
   m_memberState->zone = zone;
+  held.release();
 }
 
 void JSAPIImpl::popZone() {

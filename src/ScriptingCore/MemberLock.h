@@ -9,9 +9,12 @@
 // (a method that calls back into its own object). Only a thread that finds
 // it held blocks, on a condition variable; the holder marks nothing, the
 // waiter marks the lock contended so that the holder's release wakes it.
+// The mutex and condition variable a waiter sleeps on are not the lock's
+// own but one of a process-wide table's, chosen by the lock's address: the
+// waiter that takes the lock may destroy it (and its object) at once, while
+// the releasing thread is still waking it.
 
 #include <atomic>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -41,7 +44,9 @@ class MemberLock : private boost::noncopyable {
   void unlock() {
     if (--m_depth > 0) return;
     m_holder.store(std::thread::id(), std::memory_order_relaxed);
-    if (m_state.exchange(kFree, std::memory_order_release) == kContended) wakeOne();
+    // Nothing of this lock is touched once it is free.
+    const void* address = this;
+    if (m_state.exchange(kFree, std::memory_order_release) == kContended) wakeWaiters(address);
   }
 
   // True once another thread found the lock held and began to wait, until
@@ -52,14 +57,12 @@ class MemberLock : private boost::noncopyable {
   enum State { kFree, kHeld, kContended };
 
   void waitAndTake();
-  void wakeOne();
+  static void wakeWaiters(const void* lockAddress);
 
   std::atomic<int> m_state{kFree};
   std::atomic<std::thread::id> m_holder{std::thread::id()};
   // The holder's count of nested locks; only the holder touches it.
   unsigned m_depth = 0;
-  std::mutex m_waitMutex;
-  std::condition_variable m_wakeUp;
 };
 
 }  // namespace FB

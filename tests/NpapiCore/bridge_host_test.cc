@@ -85,6 +85,8 @@ TEST_F(HostTest, WorkerGetsTheResultOrTheFailureOfItsCall) {
   }
 }
 
+// Shutdown runs the waiting call, and its worker gets the result; or the
+// worker, seeing the shutdown first, abandoned the call, and it never runs.
 TEST_F(HostTest, ShutdownEndsAWaitingWorkerAndRunsItsCallOnce) {
   FB::Npapi::NpapiBrowserHostPtr h = host;
   int runs = 0;
@@ -97,10 +99,16 @@ TEST_F(HostTest, ShutdownEndsAWaitingWorkerAndRunsItsCallOnce) {
   host->shutdown();
   ASSERT_TRUE(zvk_test::waitUntil("the shutdown to end the worker's wait",
                                   [&]() { return worker.done.load(); }));
-  EXPECT_EQ("script_error: Shutting down", worker.failure);
-  EXPECT_EQ(1, runs);
+  if (runs == 1) {
+    EXPECT_EQ("", worker.failure);
+    EXPECT_EQ(1, worker.result.convert_cast<int>());
+  } else {
+    EXPECT_EQ("script_error: Shutting down", worker.failure);
+    EXPECT_EQ(0, runs);
+  }
+  const int ranBeforeThePump = runs;
   browser.pump();
-  EXPECT_EQ(1, runs);
+  EXPECT_EQ(ranBeforeThePump, runs);
 }
 
 TEST_F(HostTest, CallsAfterShutdownCannotBeMarshalled) {

@@ -91,8 +91,8 @@ TEST(HostShutdown, CallThatShutdownRanDuringItsHandOverCountsAsHandedOver) {
          return std::string();
        },
        ""},
-      // The waiting worker hears of the shutdown, not of a refused hand-over,
-      // and the cell its call went out in is freed once, by the call.
+      // The waiting worker's call ran, so it returns, neither refused nor
+      // shut out, and the cell its call went out in is freed once, by the call.
       {"CallOnMainThread",
        [](ShutdownDuringHandOver& t) {
          try {
@@ -102,7 +102,7 @@ TEST(HostShutdown, CallThatShutdownRanDuringItsHandOverCountsAsHandedOver) {
            return std::string(e.what());
          }
        },
-       "Shutting down"},
+       "returned"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.caller);

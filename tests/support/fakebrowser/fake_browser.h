@@ -203,6 +203,8 @@ class FakeBrowser {
   bool enumerate(NPObject* object, std::vector<std::string>* names);
   // Every NPN_SetException message so far, oldest first.
   const std::vector<std::string>& exceptions() const { return exceptions_; }
+  // Forgets them (for a long run, such as a fuzzer's).
+  void clearExceptions() { exceptions_.clear(); }
 
   // --- The main thread ---
   // Runs everything due now: asynchronous calls, zero-delay timers, stream
