@@ -4,6 +4,8 @@
 #include <cstring>
 #include <exception>
 
+#include <pthread.h>
+
 #include "talk/base/logging.h"
 
 namespace zvk {
@@ -114,6 +116,11 @@ bool BackgroundPackageHasher::batchReady() const {
 }
 
 void BackgroundPackageHasher::run() {
+#if defined(__linux__)
+  // Named so that a debugger, top, or a test that must see it end can tell
+  // it from the plug-in's other threads.
+  pthread_setname_np(pthread_self(), kThreadName);
+#endif
   boost::mutex::scoped_lock lock(m_mutex);
   for (;;) {
     while (!m_stopping && !batchReady() && !m_closing) m_bytesReady.wait(lock);

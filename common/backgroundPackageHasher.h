@@ -31,6 +31,8 @@ namespace zvk {
 class BackgroundPackageHasher {
  public:
   static const size_t kDefaultRingSize = size_t(2) << 20;
+  // The name of its thread where the system keeps one (at most 15 bytes).
+  static constexpr char kThreadName[] = "zvk-pkghash";
 
   explicit BackgroundPackageHasher(size_t ringSize = kDefaultRingSize);
   ~BackgroundPackageHasher();

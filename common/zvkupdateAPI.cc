@@ -1,12 +1,17 @@
 #include "common/zvkupdateAPI.h"
 
-#include <algorithm>
-#include <cstring>
+#include <sys/stat.h>
 
-#include <boost/bind/bind.hpp>
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <stdexcept>
+
 #include <boost/chrono/duration.hpp>
 #include <boost/filesystem.hpp>
 #include <boost/make_shared.hpp>
+#include <boost/thread/locks.hpp>
+#include <boost/thread/mutex.hpp>
 
 #include "common/errorTable.h"
 #include "common/OsServices.h"
@@ -17,18 +22,70 @@
 #include "PluginCore/URI.h"
 #include "ScriptingCore/BrowserHost.h"
 #include "ScriptingCore/JSObject.h"
-#include "talk/base/filestream.h"
 #include "talk/base/logging.h"
 #include "talk/base/timeutils.h"
 
 namespace fs = boost::filesystem;
 
 namespace zvk {
+
+const uint64_t kMaxPackageBytes = ZVK_MAX_PACKAGE_BYTES;
+const size_t kMaxSignatureBytes = 4096;
+
 namespace {
 
 const double kNotifyInterval = 0.5;  // seconds between progress reports
 const size_t kDownloadBlockSize = 131072;
 const char kSignatureRefused[] = "Package signature refused: ";
+// How long an installer thread waits for the one before it to end.
+const int kInstallerTurnSeconds = 600;
+
+// One installer at a time in this process. Never destroyed: an installer
+// thread may outlive everything else (the library stays loaded for it).
+boost::timed_mutex& installerTurn() {
+  static boost::timed_mutex* turn = new boost::timed_mutex;
+  return *turn;
+}
+
+// Installer threads of this process at work: counted up on the main thread
+// as each starts, down by the thread once its installer has ended.
+std::atomic<int>& installersAtWork() {
+  static std::atomic<int>* count = new std::atomic<int>(0);
+  return *count;
+}
+
+bool isSymbolicLink(const std::string& path) {
+  struct stat status;
+  return lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+// Stops a signature download that is announced as, or grows, larger than a
+// signature file can be, before the download helper, which takes the
+// announced length at once, gathers it. Sees each event before the helper.
+class SignatureSizeGuard : public FB::DefaultBrowserStreamHandler {
+ public:
+  bool handleOpened(FB::StreamOpenedEvent* /*evt*/, FB::BrowserStream* stream) override {
+    return stream->length() > kMaxSignatureBytes && refuse();
+  }
+  bool handleDataArrived(FB::StreamDataArrivedEvent* evt, FB::BrowserStream* stream) override {
+    const bool tooLarge = stream->length() > kMaxSignatureBytes ||
+                          evt->length > kMaxSignatureBytes ||
+                          evt->offset > kMaxSignatureBytes - evt->length;
+    return tooLarge && refuse();
+  }
+
+ private:
+  // Answers true, so that the helper never sees the event.
+  bool refuse() {
+    LOG(LS_ERROR) << "The package signature is larger than " << kMaxSignatureBytes << " bytes";
+    try {
+      closeStream();
+    } catch (const std::exception& e) {
+      LOG(LS_WARNING) << "The signature download could not be stopped: " << e.what();
+    }
+    return true;
+  }
+};
 
 double wallClockSeconds() {
   talk_base::Timing timing;
@@ -70,9 +127,9 @@ void endSignatureFetch(const SignatureFetchPtr& fetch, bool success,
   boost::function<void(bool, const std::string&)> then;
   then.swap(fetch->whenEnded);
   fetch->ended = true;
-  fetch->success = success;
+  fetch->success = success && size <= kMaxSignatureBytes;
   try {
-    if (success && data) fetch->file.assign(reinterpret_cast<const char*>(data.get()), size);
+    if (fetch->success && data) fetch->file.assign(reinterpret_cast<const char*>(data.get()), size);
   } catch (const std::exception& e) {
     // Runs inside the browser's stream delivery: nothing may escape.
     LOG(LS_ERROR) << "Signature download: " << e.what();
@@ -83,16 +140,18 @@ void endSignatureFetch(const SignatureFetchPtr& fetch, bool success,
 
 }  // namespace
 
-zvkupdateAPI::zvkupdateAPI(const PackageKeyRing& keys, const Clock& clock)
+zvkupdateAPI::zvkupdateAPI(const PackageKeyRing& keys, const Clock& clock, uint64_t maxPackageBytes)
     : m_clock(clock ? clock : Clock(&wallClockSeconds)),
+      m_maxPackageBytes(maxPackageBytes),
       m_lastNotification(0),
       m_verifier(keys),
       m_verifies(keys.isSigned()) {}
 
 zvkupdateAPI::~zvkupdateAPI() {
-  // A download that outlives the updater keeps no hashing thread.
-  for (const boost::weak_ptr<BackgroundPackageHasher>& weak : m_hashers) {
-    if (PackageHasherPtr hasher = weak.lock()) hasher->stop();
+  // A download that outlives the updater keeps neither a hashing thread
+  // nor its partial file.
+  for (const boost::weak_ptr<PackageDownload>& weak : m_downloads) {
+    if (PackageDownloadPtr download = weak.lock()) download->abandon();
   }
   // A running installer goes on; its report finds no updater and is dropped.
   if (m_installer.joinable()) m_installer.detach();
@@ -142,37 +201,72 @@ void zvkupdateAPI::updatePlugin(const std::string& url, const FB::JSObjectPtr& s
   request.cache = true;
   request.bufferSize = kDownloadBlockSize;
   request.accepted = true;
-  const PackageCheckPtr check = m_verifies ? startPackageCheck(url, &request) : PackageCheckPtr();
-  boost::weak_ptr<zvkupdateAPI> self(shared_from_this());
-  request.callback =
-      boost::bind(&forwardDownloadReport, self, boost::placeholders::_1, boost::placeholders::_2,
-                  boost::placeholders::_3, boost::placeholders::_4, boost::placeholders::_5,
-                  boost::placeholders::_6, check);
-  FB::SimpleStreamHelper::AsyncRequest(host, request);
+  PackageCheckPtr check;
+  if (m_verifies) {
+    check = boost::make_shared<PackageCheck>();
+    check->signature = newSignatureFetch(url);
+  }
+  startDownload(host, request, check);
   LOG(LS_INFO) << "****End  SimpleStreamHelper::AsyncGet";
   if (check) askForSignature(check->signature, uri, host);
 }
 
-// The hash is taken while the bytes arrive, on a thread of its own, so that
-// neither the deliveries nor the check at the end wait for a pass over the
-// whole package.
-PackageCheckPtr zvkupdateAPI::startPackageCheck(const std::string& url,
-                                                FB::BrowserStreamRequest* request) {
-  const PackageCheckPtr check = boost::make_shared<PackageCheck>();
-  check->signature = newSignatureFetch(url);
-  const PackageHasherPtr hasher = boost::make_shared<BackgroundPackageHasher>();
-  check->hasher = hasher;
-  request->observer = [hasher](size_t offset, const uint8_t* data, size_t length,
-                               const boost::shared_array<uint8_t>& storage) {
-    hasher->add(offset, data, length, storage);
-  };
-  m_hashers.erase(std::remove_if(m_hashers.begin(), m_hashers.end(),
-                                 [](const boost::weak_ptr<BackgroundPackageHasher>& weak) {
-                                   return weak.expired();
-                                 }),
-                  m_hashers.end());
-  m_hashers.push_back(hasher);
-  return check;
+std::string zvkupdateAPI::downloadsFolder() {
+  const std::string folder = getDownloadsFolder();
+  // Followed, it would have another folder emptied.
+  if (isSymbolicLink(folder)) {
+    LOG(LS_ERROR) << "The downloads folder is a symbolic link, not followed: " << folder;
+    return "";
+  }
+  boost::system::error_code error;
+  if (fs::is_directory(folder, error)) return folder;
+  fs::create_directories(folder, error);
+  LOG(LS_INFO) << "Creating directory with path: " << folder;
+  if (error || !fs::is_directory(folder)) {
+    osServices().systemLog("Fenno Lark Install Error in creating dir");
+    return "";
+  }
+  return folder;
+}
+
+PackageFilePtr zvkupdateAPI::newPackageFile() {
+  try {
+    const std::string folder = downloadsFolder();
+    if (!folder.empty())
+      return boost::make_shared<PackageFile>(folder, m_maxPackageBytes, m_verifies);
+  } catch (const std::exception& e) {
+    LOG(LS_ERROR) << "Could not create the package: " << e.what();
+  }
+  return PackageFilePtr();
+}
+
+// The package goes to its file delivery by delivery, hashed on the way in
+// signed mode, so that neither memory nor the end of the download grows
+// with its size.
+void zvkupdateAPI::startDownload(const FB::BrowserHostPtr& host,
+                                 const FB::BrowserStreamRequest& request,
+                                 const PackageCheckPtr& check) {
+  if (!host) throw std::runtime_error("No browser host");
+  boost::weak_ptr<zvkupdateAPI> self(shared_from_this());
+  const PackageDownloadPtr download = PackageDownload::start(
+      host, request,
+      [self] {
+        zvkupdateAPIPtr live = self.lock();
+        return live ? live->newPackageFile() : PackageFilePtr();
+      },
+      m_maxPackageBytes,
+      [self](float percent) {
+        forwardDownloadReport(self, true, FB::ResponseHeaders(), boost::shared_array<uint8_t>(), 0,
+                              percent, false);
+      },
+      [self, check](bool success, const PackageFilePtr& finished) {
+        if (zvkupdateAPIPtr live = self.lock()) live->packageEnded(success, finished, check);
+      });
+  m_downloads.erase(
+      std::remove_if(m_downloads.begin(), m_downloads.end(),
+                     [](const boost::weak_ptr<PackageDownload>& weak) { return weak.expired(); }),
+      m_downloads.end());
+  m_downloads.push_back(download);
 }
 
 // The signature comes the way the package comes, through the browser, and
@@ -184,11 +278,20 @@ void zvkupdateAPI::askForSignature(const SignatureFetchPtr& fetch, const FB::URI
   const FB::URI signature = signatureUri(uri);
   LOG(LS_INFO) << "Fetching the package signature " << FB::uriText(signature, true);
   try {
-    FB::SimpleStreamHelper::AsyncGet(
-        host, signature,
-        boost::bind(&endSignatureFetch, fetch, boost::placeholders::_1, boost::placeholders::_3,
-                    boost::placeholders::_4, boost::placeholders::_6),
-        true, kDownloadBlockSize);
+    FB::BrowserStreamRequest request(signature, "GET");
+    request.cache = true;
+    request.bufferSize = kDownloadBlockSize;
+    request.accepted = true;
+    // The stream holds its sinks weakly: the guard lives in the callback,
+    // which the download keeps until its end.
+    const boost::shared_ptr<SignatureSizeGuard> guard = boost::make_shared<SignatureSizeGuard>();
+    request.sink = guard;
+    request.callback = [fetch, guard](bool success, const FB::ResponseHeaders& /*headers*/,
+                                      const boost::shared_array<uint8_t>& data, size_t size,
+                                      float /*progress*/, bool completed) {
+      endSignatureFetch(fetch, success, data, size, completed);
+    };
+    FB::SimpleStreamHelper::AsyncRequest(host, request);
   } catch (const std::exception& e) {
     // Heard as a signature that could not be downloaded, once the package ends.
     LOG(LS_ERROR) << "The package signature could not be asked for: " << e.what();
@@ -247,14 +350,36 @@ void zvkupdateAPI::reportFailure(int code) {
 void zvkupdateAPI::endDownload(bool success, const boost::shared_array<uint8_t>& data, size_t size,
                                const PackageCheckPtr& check) {
   LOG(LS_INFO) << "Started updatePluginCallback ";
-  const PackageHasherPtr hasher = check ? check->hasher : PackageHasherPtr();
-  if (!success) {
-    if (hasher) hasher->stop();
+  if (!success || (size && !data)) {
     reportFailure(kErrorDownloadFailed);
     return;
   }
-  const Package package = {handles().url, data, size,
-                           hasher ? hasher->finish(size) : boost::optional<PackageHash>()};
+  const PackageFilePtr file = newPackageFile();
+  if (!file || !file->write(0, data.get(), size) || !file->finish(size)) {
+    reportFailure(kErrorDownloadFailed);
+    return;
+  }
+  endPackage(file, check);
+}
+
+void zvkupdateAPI::packageEnded(bool success, const PackageFilePtr& file,
+                                const PackageCheckPtr& check) {
+  try {
+    LOG(LS_INFO) << "Started updatePluginCallback ";
+    if (success && file) {
+      endPackage(file, check);
+    } else {
+      reportFailure(kErrorDownloadFailed);
+    }
+  } catch (const std::exception& e) {
+    // Runs inside the browser's stream delivery: nothing may escape.
+    LOG(LS_ERROR) << "updatePluginCallback: " << e.what();
+    reportFailure(kErrorDownloadFailed);
+  }
+}
+
+void zvkupdateAPI::endPackage(const PackageFilePtr& file, const PackageCheckPtr& check) {
+  const Package package = {handles().url, file};
   if (m_verifies) {
     awaitSignature(package, check ? check->signature : SignatureFetchPtr());
   } else {
@@ -315,10 +440,12 @@ void zvkupdateAPI::endSignatureDownload(const Package& package, bool success,
 
 bool zvkupdateAPI::isSignatureTrusted(const Package& package, const std::string& signatureFile) {
   const std::string fileName = lastPathSegment(package.url);
-  const SignatureVerdict verdict =
-      package.hash ? m_verifier.check(*package.hash, signatureFile, fileName)
-                   : m_verifier.check(package.data.get(), package.data ? package.size : 0,
-                                      signatureFile, fileName);
+  const boost::optional<PackageHash> hash = package.file->hash();
+  if (!hash) {
+    refuseSignature(kErrorInstallFailed, "the package file could not be read back");
+    return false;
+  }
+  const SignatureVerdict verdict = m_verifier.check(*hash, signatureFile, fileName);
   if (!verdict.trusted) {
     refuseSignature(kErrorInstallFailed, verdict.refusal);
     return false;
@@ -333,17 +460,30 @@ void zvkupdateAPI::refuseSignature(int code, const std::string& why) {
 }
 
 void zvkupdateAPI::storeAndInstall(const Package& package) {
-  const std::string folder = getDownloadsFolder();
-  const std::string packagePath = folder + "/" + packageFileName(lastPathSegment(package.url));
-  // Without its folder or with a package cut short, the installer would only
-  // fail on it, or install a broken one: the download counts as failed.
-  if (!prepareDownloadsFolder(folder) || !writePackage(packagePath, package.data, package.size)) {
+  const std::string folder = downloadsFolder();
+  if (folder.empty()) {
     reportFailure(kErrorDownloadFailed);
     return;
   }
+  const std::string packagePath = folder + "/" + packageFileName(lastPathSegment(package.url));
+  // Packages an installer still holds, and the files of downloads still
+  // running, stay.
+  const boost::shared_ptr<std::vector<int> > removed =
+      PackageFile::removeUnheld(folder, package.file->path());
+  // While an installer of this process is at work the name may be its
+  // package's, or become it: the installer thread gives it once its turn
+  // comes. Else the package gets it now.
+  if (installersAtWork() == 0 && !package.file->moveTo(packagePath)) {
+    reportFailure(kErrorDownloadFailed);
+    return;
+  }
+  LOG(LS_INFO) << "installerPath " << packagePath;
+  LOG(LS_INFO) << "Close successfully ";
   LOG(LS_INFO) << "Create process started";
+  // The file is the installer thread's from here on.
+  const size_t size = package.file->size();
   try {
-    startInstaller(packagePath);
+    startInstaller(package.file, packagePath, removed);
   } catch (const std::exception& e) {
     LOG(LS_ERROR) << "The installer thread could not start: " << e.what();
     reportFailure(kErrorInstallFailed);
@@ -351,87 +491,71 @@ void zvkupdateAPI::storeAndInstall(const Package& package) {
   }
   LOG(LS_INFO) << "Create process stopped ";
   LOG(LS_INFO) << "updatePluginCallback SUCCESS ";
-  LOG(LS_INFO) << "Len  " << package.size;
+  LOG(LS_INFO) << "Len  " << size;
 }
 
-bool zvkupdateAPI::prepareDownloadsFolder(const std::string& folder) {
-  boost::system::error_code error;
-  if (fs::is_directory(folder, error)) {
-    LOG(LS_INFO) << "Deleting all files from directory: " << folder;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-      // A stale entry that stays is logged; the new package is written beside it.
-      boost::system::error_code removal;
-      fs::remove_all(it->path(), removal);
-      if (removal) {
-        LOG(LS_WARNING) << "Could not remove " << it->path().string() << ": " << removal.message();
-      }
-    }
-    LOG(LS_INFO) << "Files deletion complete";
-    return true;
-  }
-  fs::create_directories(folder, error);
-  LOG(LS_INFO) << "Creating directory with path: " << folder;
-  if (error || !fs::is_directory(folder)) {
-    osServices().systemLog("Fenno Lark Install Error in creating dir");
-    return false;
-  }
-  return true;
-}
-
-bool zvkupdateAPI::writePackage(const std::string& path, const boost::shared_array<uint8_t>& data,
-                                size_t size) {
-  talk_base::FileStream file;
-  int error = 0;
-  if (!file.Open(path, "wb", &error)) {
-    LOG(LS_ERROR) << "Could not create the package " << path << ": " << strerror(error);
-    return false;
-  }
-  LOG(LS_INFO) << "installerPath " << path;
-  size_t written = 0;
-  const bool complete =
-      (size == 0 || file.Write(data.get(), size, &written, &error) == talk_base::SR_SUCCESS) &&
-      written == size && file.Flush();
-  file.Close();
-  if (!complete) {
-    LOG(LS_ERROR) << "Could not write the package " << path << ": " << strerror(error);
-    boost::system::error_code ignored;
-    fs::remove(path, ignored);
-    return false;
-  }
-  LOG(LS_INFO) << "Close successfully ";
-  return true;
-}
-
-void zvkupdateAPI::startInstaller(const std::string& packagePath) {
+void zvkupdateAPI::startInstaller(const PackageFilePtr& file, const std::string& packagePath,
+                                  const boost::shared_ptr<std::vector<int> >& removed) {
   FB::BrowserHostWeakPtr host;
   {
     boost::mutex::scoped_lock lock(m_mutex);
     host = m_host;
   }
-  // An earlier installer that still runs goes on; nobody waits for it.
+  // An earlier installer thread that still runs goes on; the new one waits
+  // for it (install()).
   if (m_installer.joinable()) m_installer.detach();
-  m_installer = boost::thread(&zvkupdateAPI::runInstaller,
-                              boost::weak_ptr<zvkupdateAPI>(shared_from_this()), host, packagePath);
+  ++installersAtWork();
+  try {
+    // The thread object keeps what it was started with until it is
+    // detached: the package and the removed files are taken out of it.
+    boost::weak_ptr<zvkupdateAPI> self(shared_from_this());
+    PackageFilePtr package = file;
+    boost::shared_ptr<std::vector<int> > freed = removed;
+    m_installer = boost::thread([self, host, package, packagePath, freed]() mutable {
+      PackageFile::closeRemoved(freed.get());
+      freed.reset();
+      runInstaller(self, host, std::move(package), packagePath);
+    });
+  } catch (...) {
+    --installersAtWork();
+    throw;
+  }
+}
+
+bool zvkupdateAPI::install(const PackageFilePtr& file, const std::string& packagePath) {
+  boost::unique_lock<boost::timed_mutex> turn(installerTurn(), boost::defer_lock);
+  if (!turn.try_lock_for(boost::chrono::seconds(kInstallerTurnSeconds))) {
+    LOG(LS_ERROR) << "Installer not run: the one before still runs after " << kInstallerTurnSeconds
+                  << " s";
+    return false;
+  }
+  if (file->path() != packagePath && !file->moveTo(packagePath)) {
+    LOG(LS_ERROR) << "The package could not be put at " << packagePath << ": " << file->error();
+    return false;
+  }
+  const std::string target = getInternetPlugInsFolder();
+  LOG(LS_INFO) << "installer path is: " << quotePath(packagePath);
+  LOG(LS_INFO) << "installer command is: "
+               << "installer -pkg " << quotePath(packagePath) << " -target " << quotePath(target);
+  const int status = osServices().runPackageInstaller(packagePath, target);
+  LOG(LS_INFO) << "installer return code  is: " << status;
+  return isPackageInstalled(status);
 }
 
 // The thread holds neither the updater nor a page function: its status goes
 // to the main thread, which reports it if the updater is still there. So the
 // updater and the page's objects are always let go on the main thread.
 void zvkupdateAPI::runInstaller(const boost::weak_ptr<zvkupdateAPI>& updater,
-                                const FB::BrowserHostWeakPtr& weakHost,
+                                const FB::BrowserHostWeakPtr& weakHost, PackageFilePtr file,
                                 const std::string& packagePath) {
   bool installed = false;
   try {
-    const std::string target = getInternetPlugInsFolder();
-    LOG(LS_INFO) << "installer path is: " << quotePath(packagePath);
-    LOG(LS_INFO) << "installer command is: "
-                 << "installer -pkg " << quotePath(packagePath) << " -target " << quotePath(target);
-    const int status = osServices().runPackageInstaller(packagePath, target);
-    LOG(LS_INFO) << "installer return code  is: " << status;
-    installed = isPackageInstalled(status);
+    installed = install(file, packagePath);
   } catch (const std::exception& e) {
     LOG(LS_ERROR) << "Installer thread: " << e.what();
   }
+  file.reset();
+  --installersAtWork();
   try {
     if (FB::BrowserHostPtr host = weakHost.lock()) {
       host->ScheduleOnMainThread(boost::shared_ptr<void>(), [updater, installed] {

@@ -11,10 +11,18 @@
 // URL rule, a failed download of the package or of its signature), 16 after
 // (a refused signature, an installer that failed or could not be run).
 //
-// In signed mode the package's bytes are hashed on a thread of their own as
-// they arrive, and the signature file is asked for together with the
-// package, so that checking them adds little after the package's end; its
-// outcome is still judged only then.
+// The package is written to a file of its own in the downloads folder as it
+// arrives (PackageFile), never held whole in memory, and is at most
+// kMaxPackageBytes long. In signed mode its bytes are hashed on a thread of
+// their own on the way, and the signature file is asked for together with
+// the package, so that checking them adds little after the package's end;
+// its outcome is still judged only then. What is left at the end is small:
+// the check, emptying the downloads folder of what no update holds, and
+// the installer thread, which gives the file its name.
+//
+// One installer runs at a time in this process: an installer thread waits
+// for the one before (with a bound), and a package handed to an installer
+// is held until it ends, so that no later request removes or replaces it.
 //
 // The download's reports and the installer thread refer to the updater only
 // weakly: once it is gone (with its scripting object or instance) their late
@@ -35,7 +43,8 @@
 #include <boost/thread/mutex.hpp>
 #include <boost/thread/thread.hpp>
 
-#include "common/backgroundPackageHasher.h"
+#include "common/packageDownload.h"
+#include "common/packageFile.h"
 #include "common/packageVerifier.h"
 #include "PluginCore/BrowserStreamRequest.h"
 #include "ScriptingCore/APITypes.h"
@@ -44,7 +53,11 @@ namespace zvk {
 
 class zvkupdateAPI;
 typedef boost::shared_ptr<zvkupdateAPI> zvkupdateAPIPtr;
-typedef boost::shared_ptr<BackgroundPackageHasher> PackageHasherPtr;
+
+// The largest package taken, in bytes (the build's ZVK_MAX_PACKAGE_BYTES).
+extern const uint64_t kMaxPackageBytes;
+// The largest signature file taken, in bytes; a real one is about 300.
+extern const size_t kMaxSignatureBytes;
 
 // The signature file of a package, asked for beside it. Main thread only.
 struct SignatureFetch {
@@ -59,7 +72,6 @@ typedef boost::shared_ptr<SignatureFetch> SignatureFetchPtr;
 
 // What a signed request gathers beside the package's download.
 struct PackageCheck {
-  PackageHasherPtr hasher;
   SignatureFetchPtr signature;
 };
 typedef boost::shared_ptr<PackageCheck> PackageCheckPtr;
@@ -72,7 +84,8 @@ class zvkupdateAPI : public boost::enable_shared_from_this<zvkupdateAPI>,
   typedef boost::function<double()> Clock;
 
   // An empty key ring installs packages unverified.
-  explicit zvkupdateAPI(const PackageKeyRing& keys, const Clock& clock = Clock());
+  explicit zvkupdateAPI(const PackageKeyRing& keys, const Clock& clock = Clock(),
+                        uint64_t maxPackageBytes = kMaxPackageBytes);
   virtual ~zvkupdateAPI();
 
   void setBrowserHost(const FB::BrowserHostPtr& host);
@@ -83,15 +96,17 @@ class zvkupdateAPI : public boost::enable_shared_from_this<zvkupdateAPI>,
   void updatePlugin(const std::string& url, const FB::JSObjectPtr& success,
                     const FB::JSObjectPtr& failure, const FB::JSObjectPtr& progress);
 
-  // The download's reports (main thread): progress while `completed` is
-  // false, then the end of the download.
-  // `check`, when given, holds the hash of the package's bytes taken as they
-  // arrived and the signature asked for beside it; without a hash (or when
-  // it missed bytes) a package to verify is hashed whole, and without a
-  // signature of the same URL the signature is fetched now.
+  // The reports of a download gathered in memory (main thread): progress
+  // while `completed` is false, then the end of the download, whose bytes
+  // are then stored as a downloaded package file would be.
+  // `check`, when given, holds the signature asked for beside the package;
+  // without a signature of the same URL the signature is fetched now.
   void updatePluginCallback(bool success, const FB::ResponseHeaders& headers,
                             const boost::shared_array<uint8_t>& data, size_t size, float progress,
                             bool completed, const PackageCheckPtr& check = PackageCheckPtr());
+
+  // The end of a package written to disk: the finished file on success.
+  void packageEnded(bool success, const PackageFilePtr& file, const PackageCheckPtr& check);
 
   // Waits for the most recently started installer thread; false when it is
   // still running after `timeoutMs`.
@@ -105,25 +120,27 @@ class zvkupdateAPI : public boost::enable_shared_from_this<zvkupdateAPI>,
     std::string url;
   };
 
-  // A downloaded package with the URL it was asked for under, and its hash
-  // when that was taken as it arrived.
+  // A downloaded package with the URL it was asked for under.
   struct Package {
     std::string url;
-    boost::shared_array<uint8_t> data;
-    size_t size;
-    boost::optional<PackageHash> hash;
+    PackageFilePtr file;
   };
 
   Handles handles() const;
   void reportProgress(float percent);
-  // A signed request's hasher, which sees the package request's deliveries,
-  // and the record of its signature download.
-  PackageCheckPtr startPackageCheck(const std::string& url, FB::BrowserStreamRequest* request);
+  // The downloads folder, made when missing; "" (logged) when there is none
+  // or it is a symbolic link, which is never followed.
+  std::string downloadsFolder();
+  // A new package file there; none (logged) when it cannot be made.
+  PackageFilePtr newPackageFile();
+  void startDownload(const FB::BrowserHostPtr& host, const FB::BrowserStreamRequest& request,
+                     const PackageCheckPtr& check);
   // Asks for the signature of the package at `uri`.
   void askForSignature(const SignatureFetchPtr& fetch, const FB::URI& uri,
                        const FB::BrowserHostPtr& host);
   void endDownload(bool success, const boost::shared_array<uint8_t>& data, size_t size,
                    const PackageCheckPtr& check);
+  void endPackage(const PackageFilePtr& file, const PackageCheckPtr& check);
   // Goes on with the signature, once it is there: the one asked for beside
   // the package, or, when that is another URL's, one asked for now.
   void awaitSignature(const Package& package, const SignatureFetchPtr& fetch);
@@ -135,13 +152,17 @@ class zvkupdateAPI : public boost::enable_shared_from_this<zvkupdateAPI>,
   // Reports 16 with the reason when the signature does not vouch for the package.
   bool isSignatureTrusted(const Package& package, const std::string& signatureFile);
   void storeAndInstall(const Package& package);
-  // Empties the downloads folder, or makes it; false when there is none.
-  bool prepareDownloadsFolder(const std::string& folder);
-  // The whole package in one file; false when any part of it failed.
-  bool writePackage(const std::string& path, const boost::shared_array<uint8_t>& data, size_t size);
-  void startInstaller(const std::string& packagePath);
+  // `removed`: the descriptors of the files the downloads folder was
+  // emptied of, which the installer thread closes (see removeUnheld()).
+  void startInstaller(const PackageFilePtr& file, const std::string& packagePath,
+                      const boost::shared_ptr<std::vector<int> >& removed);
+  // Takes `file`, so that the package is let go when the thread ends.
   static void runInstaller(const boost::weak_ptr<zvkupdateAPI>& updater,
-                           const FB::BrowserHostWeakPtr& host, const std::string& packagePath);
+                           const FB::BrowserHostWeakPtr& host, PackageFilePtr file,
+                           const std::string& packagePath);
+  // Installer thread: gives the package its name and runs the installer
+  // once no other installer of this process runs; its status.
+  static bool install(const PackageFilePtr& file, const std::string& packagePath);
   void reportInstallation(bool installed);
   // Reports to the failure function, when there is one, with `code`.
   void reportFailure(int code);
@@ -151,9 +172,10 @@ class zvkupdateAPI : public boost::enable_shared_from_this<zvkupdateAPI>,
   Handles m_handles;
   FB::BrowserHostPtr m_host;
   boost::thread m_installer;
-  // The hashers of requests still downloading, stopped with the updater.
-  std::vector<boost::weak_ptr<BackgroundPackageHasher> > m_hashers;
+  // Downloads still running, abandoned with the updater.
+  std::vector<boost::weak_ptr<PackageDownload> > m_downloads;
   Clock m_clock;
+  const uint64_t m_maxPackageBytes;
   double m_lastNotification;
   const PackageVerifier m_verifier;
   const bool m_verifies;

@@ -56,6 +56,19 @@ void writeAsString(NpapiBrowserHost& host, NPVariant* dst, const variant& value)
   writeText(host, dst, value.convert_cast<std::string>());
 }
 
+// A long is as wide as int32 on 32-bit targets but twice as wide on 64-bit
+// Linux: one beyond int32 goes as a long long of its value does (its
+// decimal text) instead of failing the page's call in the int32 conversion.
+void writeLong(NpapiBrowserHost& host, NPVariant* dst, const variant& value) {
+  const long held = value.cast<long>();
+  const int32_t narrowed = static_cast<int32_t>(held);
+  if (narrowed == held) {
+    NPVariantSetInt32(dst, narrowed);
+  } else {
+    writeAsString(host, dst, value);
+  }
+}
+
 void writeObject(NPVariant* dst, NPObject* object) {
   if (object) {
     NPVariantSetObject(dst, object);
@@ -129,9 +142,10 @@ Writer writerFor(const variant& value) {
   if (value.is_of_type<VariantMap>()) return &writeMap;
   if (value.is_of_type<JSAPIWeakPtr>()) return &writeWeakJSAPI;
   if (value.is_of_type<char>() || value.is_of_type<unsigned char>() || value.is_of_type<short>() ||
-      value.is_of_type<unsigned short>() || value.is_of_type<long>()) {
+      value.is_of_type<unsigned short>()) {
     return &writeInt;
   }
+  if (value.is_of_type<long>()) return &writeLong;
   // Wider than a script int32 can say exactly: the decimal text instead.
   if (value.is_of_type<unsigned int>() || value.is_of_type<unsigned long>() ||
       value.is_of_type<long long>() || value.is_of_type<unsigned long long>()) {

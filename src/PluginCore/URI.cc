@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <stdexcept>
+#include <typeinfo>
 
 #include <boost/algorithm/string/case_conv.hpp>
 #include <boost/algorithm/string/split.hpp>
@@ -44,9 +45,15 @@ bool isSchemeText(const std::string& scheme) {
   return true;
 }
 
-// Any whole decimal number that fits 32 signed bits; the port keeps its low 16 bits.
+// A whole decimal number from 0 to 65535. One beyond is refused as a word
+// is: wrapped into 16 bits it would name another port than the browser's
+// (65617 would become 81), and a site or package check could then be told
+// one port while the browser connects to another.
 uint16_t parsePort(const std::string& text) {
-  return static_cast<uint16_t>(static_cast<uint32_t>(boost::lexical_cast<int32_t>(text)));
+  const int32_t port = boost::lexical_cast<int32_t>(text);
+  if (port < 0 || port > 65535)
+    throw boost::bad_lexical_cast(typeid(std::string), typeid(uint16_t));
+  return static_cast<uint16_t>(port);
 }
 
 // Takes the authority off the front of `rest` and fills user, host and port.

@@ -44,6 +44,10 @@ class MemberLock : private boost::noncopyable {
     if (m_state.exchange(kFree, std::memory_order_release) == kContended) wakeOne();
   }
 
+  // True once another thread found the lock held and began to wait, until
+  // the lock is next free: how a test knows that a contender has reached it.
+  bool contended() const { return m_state.load(std::memory_order_acquire) == kContended; }
+
  private:
   enum State { kFree, kHeld, kContended };
 

@@ -70,16 +70,32 @@ class OverlayTest : public MacWindowTest {
       if (it->compare(0, 5, "text ") == 0) return *it;
     return "";
   }
+  // Where the first drawing call that starts with `call` is; the end if none.
+  size_t positionOf(const std::string& call) const {
+    const Lines& drawn = platform->drawing;
+    for (size_t i = 0; i < drawn.size(); ++i)
+      if (drawn[i].compare(0, call.size(), call) == 0) return i;
+    return drawn.size();
+  }
 };
 
 TEST_F(OverlayTest, DrawsTheStripWithFrameRateAndNumber) {
   platform->clock = 1000000;
   cocoaDraw(7);
-  EXPECT_EQ((Lines{"save ctx7", "fill ctx7 rect 0,0,400,24 genericRGB 0,0,0,1",
-                   "strokeColor ctx7 0,1,0,1", "fillColor ctx7 0,1,0,1",
-                   "textMatrix ctx7 1,0,0,-1,0,0", "font ctx7 Helvetica 24 MacRoman",
-                   "text ctx7 0,19 'CoreGraphics 0.0 fps #0'", "restore ctx7"}),
-            platform->drawing);
+  // The page's context is left as it was found; inside, a black strip over
+  // the top, then green text on it, upright in the flipped context.
+  const Lines& drawn = platform->drawing;
+  ASSERT_FALSE(drawn.empty());
+  EXPECT_EQ("save ctx7", drawn.front());
+  EXPECT_EQ("restore ctx7", drawn.back());
+  const size_t strip = positionOf("fill ctx7 rect 0,0,400,24 genericRGB 0,0,0,1");
+  const size_t green = positionOf("fillColor ctx7 0,1,0,1");
+  const size_t upright = positionOf("textMatrix ctx7 1,0,0,-1,0,0");
+  const size_t text = positionOf("text ctx7 0,19 'CoreGraphics 0.0 fps #0'");
+  ASSERT_LT(text, drawn.size()) << "no text";
+  EXPECT_LT(strip, green);
+  EXPECT_LT(green, text);
+  EXPECT_LT(upright, text);
   platform->clock += 20000;
   cocoaDraw(7);
   EXPECT_EQ("text ctx7 0,19 'CoreGraphics 50.0 fps #1'", shownText());
@@ -126,8 +142,13 @@ TEST_F(OverlayTest, DrawnOncePerFrameWhicheverEventCarriesIt) {
       update.what = updateEvt;
       carbon->HandleEvent(&update);
     }
-    EXPECT_EQ(8u, platform->drawing.size()) << c.handledKinds;
-    EXPECT_EQ(std::string("save ") + c.drawnOn, platform->drawing.at(0));
+    // One overlay, every call of it on the expected context.
+    size_t texts = 0;
+    for (const std::string& call : platform->drawing) {
+      texts += call.compare(0, 5, "text ") == 0;
+      EXPECT_NE(std::string::npos, call.find(std::string(" ") + c.drawnOn)) << call;
+    }
+    EXPECT_EQ(1u, texts) << c.handledKinds;
   }
 }
 

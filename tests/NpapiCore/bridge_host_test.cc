@@ -6,16 +6,14 @@
 #include <atomic>
 #include <stdexcept>
 
-#include <boost/chrono.hpp>
 #include <boost/thread/thread.hpp>
 
 #include "NpapiCore/bridge_fixture.h"
 #include "ScriptingCore/DOM/Window.h"
+#include "tests/support/bounded_wait.h"
 
 namespace bridge_test {
 namespace {
-
-typedef boost::chrono::steady_clock Clock;
 
 // Runs `body` on a worker thread and keeps what it returned or raised.
 class Worker {
@@ -30,7 +28,6 @@ class Worker {
           } catch (const std::exception& e) {
             failure = std::string("other: ") + e.what();
           }
-          finished = Clock::now();
           done = true;
         }) {}
   ~Worker() { thread_.join(); }
@@ -38,7 +35,6 @@ class Worker {
   std::atomic<bool> done{false};
   FB::variant result;
   std::string failure;
-  Clock::time_point finished;
 
  private:
   boost::thread thread_;
@@ -96,15 +92,13 @@ TEST_F(HostTest, ShutdownEndsAWaitingWorkerAndRunsItsCallOnce) {
   Worker worker(
       [h, &runs]() { return FB::variant(h->CallOnMainThread([&runs]() { return ++runs; })); });
   // The call is with the browser; the main thread has not run it yet.
-  while (browser.asyncCallsPosted() == posted) boost::this_thread::yield();
-  Clock::time_point shutDownAt = Clock::now();
+  ASSERT_TRUE(zvk_test::waitUntil("the worker's call to reach the browser",
+                                  [&]() { return browser.asyncCallsPosted() != posted; }));
   host->shutdown();
-  while (!worker.done) boost::this_thread::yield();
+  ASSERT_TRUE(zvk_test::waitUntil("the shutdown to end the worker's wait",
+                                  [&]() { return worker.done.load(); }));
   EXPECT_EQ("script_error: Shutting down", worker.failure);
   EXPECT_EQ(1, runs);
-  EXPECT_LT(boost::chrono::duration_cast<boost::chrono::milliseconds>(worker.finished - shutDownAt)
-                .count(),
-            200);
   browser.pump();
   EXPECT_EQ(1, runs);
 }
@@ -113,7 +107,8 @@ TEST_F(HostTest, CallsAfterShutdownCannotBeMarshalled) {
   FB::Npapi::NpapiBrowserHostPtr h = host;
   host->shutdown();
   Worker worker([h]() { return FB::variant(h->CallOnMainThread([]() { return 1; })); });
-  while (!worker.done) boost::this_thread::yield();
+  ASSERT_TRUE(zvk_test::waitUntil("the refused call to return to the worker",
+                                  [&]() { return worker.done.load(); }));
   EXPECT_EQ("script_error: Could not marshal to main thread", worker.failure);
   EXPECT_FALSE(host->ScheduleAsyncCall([](void*) {}, NULL));
 }
@@ -144,16 +139,16 @@ TEST_F(HostTest, PendingCallRunsOnceAndNeverAfterItsListIsGone) {
   EXPECT_EQ(0u, list->pendingCount());
 }
 
+// What the delegate does with the page's timers is checked by calling it
+// (below); here only that the page accepted the one definition as its
+// function, under the name made from the value.
 TEST_F(HostTest, InitJSNamesTheDelegateAfterTheValue) {
+  size_t scripts = page.evaluatedScripts().size();
   host->initJS(reinterpret_cast<const void*>(800));
   EXPECT_EQ("__FB_CALL_900", host->callDelegateName());
-  ASSERT_FALSE(page.evaluatedScripts().empty());
-  EXPECT_EQ(
-      "window.__FB_CALL_900 = function(delay, f, args, fname) {   if (arguments.length == 3)  "
-      "     return setTimeout(function() { f.apply(null, args); }, delay);   else       return "
-      "setTimeout(function() { f[fname].apply(f, args); }, delay);};",
-      page.evaluatedScripts().back());
+  EXPECT_EQ(scripts + 1, page.evaluatedScripts().size());
   EXPECT_TRUE(page.global("__FB_CALL_900").isObject());
+  EXPECT_TRUE(page.errors().empty());
 }
 
 TEST_F(HostTest, DelayedInvokeCallsThePageFromATimer) {

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
 #include "NpapiCore/bridge_fixture.h"
 #include "ScriptingCore/DOM/Window.h"
 
@@ -39,6 +44,36 @@ TEST_F(ValuesTest, PluginValuesReachThePageByHeldType) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.out.describe());
     EXPECT_EQ(c.out, toPage(c.in));
+  }
+}
+
+// The values of Long just beyond int32 and at Long's own ends; none where
+// Long is no wider than int32 (a template, so that the 32-bit build never
+// compiles the overflowing sums).
+template <typename Long>
+std::vector<Long> beyondInt32() {
+  if constexpr (sizeof(Long) > sizeof(int32_t)) {
+    const Long int32Max = std::numeric_limits<int32_t>::max();
+    const Long int32Min = std::numeric_limits<int32_t>::min();
+    return {int32Max + 1, int32Min - 1, std::numeric_limits<Long>::max(),
+            std::numeric_limits<Long>::min()};
+  } else {
+    return {};
+  }
+}
+
+// A long is as wide as int32 on 32-bit targets only; where it is wider, a
+// value beyond int32 must reach the page as a long long of that value does
+// (its decimal text) instead of failing the page's call.
+TEST_F(ValuesTest, LongsReachThePageAsNumbersWithinInt32AndAsTextBeyond) {
+  EXPECT_EQ(Value(std::numeric_limits<int32_t>::max()),
+            toPage(static_cast<long>(std::numeric_limits<int32_t>::max())));
+  EXPECT_EQ(Value(std::numeric_limits<int32_t>::min()),
+            toPage(static_cast<long>(std::numeric_limits<int32_t>::min())));
+  for (long value : beyondInt32<long>()) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(Value(std::to_string(value)), toPage(value));
+    EXPECT_EQ(toPage(static_cast<long long>(value)), toPage(value));
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include <limits>
 #include <type_traits>
 
 #include "NpapiCore/npapi/declarations.h"
@@ -23,21 +24,14 @@ const bool k64 = sizeof(void*) == 8;
 
 }  // namespace
 
-TEST(NpapiTables, SizeFieldsHoldWhatBrowsersOfThisWordSizeWrite) {
-  NPPluginFuncs plugin;
-  NPNetscapeFuncs browser;
-  memset(&plugin, 0, sizeof(plugin));
-  memset(&browser, 0, sizeof(browser));
-  plugin.size = sizeof(plugin);
-  plugin.version = NP_VERSION;
-  browser.size = sizeof(browser);
-  browser.version = NP_VERSION;
-
-  EXPECT_EQ(k64 ? 168 : 84, plugin.size);
-  EXPECT_EQ(k64 ? 472 : 236, browser.size);
-  EXPECT_EQ(29, browser.version);
-  EXPECT_EQ(0, NPVersionMajor(browser.version));
-  EXPECT_EQ(29, NPVersionMinor(browser.version));
+// A browser of this word size writes these sizes into the tables' size
+// fields: the tables must be exactly that big, and the fields wide enough.
+TEST(NpapiTables, TablesAreAsBigAsBrowsersOfThisWordSizeSay) {
+  EXPECT_EQ(k64 ? 168u : 84u, sizeof(NPPluginFuncs));
+  EXPECT_EQ(k64 ? 472u : 236u, sizeof(NPNetscapeFuncs));
+  EXPECT_GE(std::numeric_limits<decltype(NPNetscapeFuncs::size)>::max(), sizeof(NPNetscapeFuncs));
+  EXPECT_EQ(0, NPVersionMajor(NP_VERSION));
+  EXPECT_EQ(29, NPVersionMinor(NP_VERSION));
   EXPECT_EQ(1, NPVersionMajor(0x011B));
   EXPECT_EQ(27, NPVersionMinor(0x011B));
 }

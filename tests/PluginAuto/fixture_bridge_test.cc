@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "PluginAuto/fixture_page_test.h"
+#include "tests/support/bounded_wait.h"
 
 namespace {
 
@@ -112,10 +113,6 @@ TEST_F(FixtureBridgeTest, PropertyWithGetterAndSetter) {
   EXPECT_EQ(Value("stored"), browser.getProperty(object, "value").value);
 }
 
-// Disabled: events reach page listeners through the host's combined page
-// call (call delegate and page timer); in the fake browser the listener is
-// not reached yet, while the real-browser page fixture_values shows the
-// same path working. Enable once the fake browser and the bridge agree.
 // Browsers reach the built-in listener members as properties (hasMethod says
 // no), then call the function object they read.
 TEST_F(FixtureBridgeTest, FiredEventReachesAListener) {
@@ -146,9 +143,13 @@ TEST_F(FixtureBridgeTest, InstanceDestroyedWhileAWorkerCallIsQueued) {
     ++calls;
     return Value();
   });
+  size_t posted = browser.asyncCallsPosted();
   EXPECT_TRUE(call("callBackFromThread", {func, Value(1)}).ok);
+  ASSERT_TRUE(zvk_test::waitUntil("the worker's call to be queued with the browser",
+                                  [&]() { return browser.asyncCallsPosted() > posted; }));
   EXPECT_EQ(NPERR_NO_ERROR, inst.destroy());
   browser.pump();
+  EXPECT_EQ(0, calls) << "a destroyed instance's queued call reached the page";
   EXPECT_EQ("", browser.misuseReport());
 }
 

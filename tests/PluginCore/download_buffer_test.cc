@@ -40,6 +40,7 @@ TEST(DownloadBufferTest, BytesComeBackInOrderWhateverTheLayout) {
       {"pieces straddle small blocks", 0, 4, 10, 3, 3, false},
       {"more than announced", 10, 4, 14, 5, 1, true},
       {"exactly one block", 0, 8, 8, 8, 1, false},
+      {"cut short of the announced length", 5000, 64, 1000, 100, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -64,15 +65,6 @@ TEST(DownloadBufferTest, NothingWrittenGivesAZeroLengthArray) {
     EXPECT_TRUE(buffer.take(0)) << announced;
     EXPECT_FALSE(buffer.hasWholeArray());
   }
-}
-
-TEST(DownloadBufferTest, ACutTransferGivesWhatArrived) {
-  const std::string body = pattern(1000);
-  DownloadBuffer buffer(64);
-  buffer.expectLength(5000);
-  writeInPieces(buffer, body, 100);
-  boost::shared_array<uint8_t> data = buffer.take(body.size());
-  EXPECT_TRUE(body == std::string(reinterpret_cast<const char*>(data.get()), body.size()));
 }
 
 // The announced-length array starts uninitialised; what never arrived must

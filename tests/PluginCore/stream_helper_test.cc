@@ -10,6 +10,7 @@
 #include "PluginCore/BrowserStreamManager.h"
 #include "PluginCore/SimpleStreamHelper.h"
 #include "stream_test_support.h"
+#include "tests/support/bounded_wait.h"
 
 namespace stream_test {
 namespace {
@@ -291,7 +292,13 @@ TEST_F(AsyncRequestTest, AWorkerWaitsForTheMainThreadToOpenTheStream) {
   SimpleStreamHelperPtr helper;
   boost::thread worker(
       [&] { helper = SimpleStreamHelper::AsyncGet(host, uri, recorder.callback()); });
-  while (!worker.try_join_for(boost::chrono::milliseconds(1))) host->runMainThreadCalls();
+  bool joined = false;
+  ASSERT_TRUE(zvk_test::waitUntil(
+      "the worker to get its stream from the main thread", [&]() { return joined; },
+      [&]() {
+        host->runMainThreadCalls();
+        joined = worker.try_join_for(boost::chrono::milliseconds(1));
+      }));
   ASSERT_TRUE(helper);
   EXPECT_EQ(stream, helper->currentStream());
   EXPECT_EQ(1u, host->requests.size());

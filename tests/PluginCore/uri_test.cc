@@ -59,11 +59,9 @@ TEST(UriTest, RoundTripTable) {
       {"http://h/~user/", "http://h/%7euser/"},
       {"file:///tmp/a/b.txt", "file:///tmp/a/b.txt"},
       {"FILE://C:/x y", "file://C%3a/x%20y"},
-      {"http://h:65617/", "http://h:81/"},  // low 16 bits
-      {"http://h:65536/", "http://h/"},     // low 16 bits are 0: no port
       {"http://h:0/", "http://h/"},
       {"http://h:+80/", "http://h:80/"},
-      {"http://h:-1/", "http://h:65535/"},
+      {"http://h:65535/", "http://h:65535/"},
       {"http://ann:pw@H:81/", "http://ann:pw@h:81/"},
       {"http://a@b@c/", "http://a@b@c/"},
       {"http://h/p#f?g#h", "http://h/p#f?g#h"},
@@ -89,7 +87,9 @@ TEST(UriTest, BadInputRaisesTheNamedErrors) {
     }
   }
   for (const char* bad_port :
-       {"http://h:/", "http://h:80a/", "http://h:4294967296/", "http://h: 80/"}) {
+       {"http://h:/", "http://h:80a/", "http://h:4294967296/", "http://h: 80/",
+        // Out of a port's range: refused rather than wrapped into another port.
+        "http://h:65536/", "http://h:65617/", "http://h:-1/", "http://h:-65455/"}) {
     try {
       parseUri(bad_port);
       ADD_FAILURE() << bad_port;

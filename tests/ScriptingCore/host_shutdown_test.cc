@@ -13,6 +13,7 @@
 
 #include "scripting_test_support.h"
 #include "ScriptingCore/script_error.h"
+#include "tests/support/bounded_wait.h"
 
 namespace {
 
@@ -39,7 +40,8 @@ class ShutdownDuringHandOver {
     boost::thread worker([&outcome, &body]() { outcome = body(); });
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      changed_.wait(lock, [this]() { return inHandOver_; });
+      EXPECT_TRUE(changed_.wait_for(lock, zvk_test::kHangBound, [this]() { return inHandOver_; }))
+          << "the worker never began its hand-over";
     }
     host->shutdown();
     worker.join();

@@ -11,6 +11,7 @@
 
 #include "scripting_test_support.h"
 #include "ScriptingCore/JSAPIAuto.h"
+#include "tests/support/bounded_wait.h"
 
 namespace {
 
@@ -295,8 +296,15 @@ TEST(Ownership, AnObjectNotOwnedBySharedPointerCannotFire) {
   EXPECT_THROW(unowned.FireEvent("onfoo", args(1)), boost::bad_weak_ptr);
 }
 
+// Tells when another thread waits for the member lock, which a pushed zone
+// holds.
+class LockWatchingApi : public FB::JSAPIAuto {
+ public:
+  bool memberLockContended() const { return m_zoneMutex.contended(); }
+};
+
 TEST(Zones, PushedZoneIsCurrentAndExcludesOtherThreads) {
-  AutoPtr api = makeApi();
+  boost::shared_ptr<LockWatchingApi> api = boost::make_shared<LockWatchingApi>();
   EXPECT_EQ(0, api->getZone());
   api->setDefaultZone(1);
   EXPECT_EQ(1, api->getDefaultZone());
@@ -310,8 +318,9 @@ TEST(Zones, PushedZoneIsCurrentAndExcludesOtherThreads) {
     api->HasMethod("toString");
     done = true;
   });
-  // Long enough for the other thread to reach the lock; it must still wait.
-  boost::this_thread::sleep(boost::posix_time::milliseconds(50));
+  // The other thread has reached the lock; it must still wait.
+  EXPECT_TRUE(zvk_test::waitUntil("the other thread to wait for the member lock",
+                                  [&]() { return api->memberLockContended(); }));
   EXPECT_FALSE(done);
   api->popZone();
   other.join();

@@ -12,6 +12,7 @@
 #include "scripting_test_support.h"
 #include "ScriptingCore/JSFunction.h"
 #include "test_api.h"
+#include "tests/support/bounded_wait.h"
 
 namespace {
 
@@ -346,7 +347,9 @@ TEST(InvokeAsync, EventsFiredOnAWorkerThreadReachThePageOnTheMainThread) {
   int ran = 0;
   // The test is the main thread: it keeps running handed-over calls while
   // the worker fires.
-  while (ran < kEvents) ran += host->runMainThreadCalls();
+  EXPECT_TRUE(zvk_test::waitUntil(
+      "the worker's events to be handed to the main thread", [&]() { return ran >= kEvents; },
+      [&]() { ran += host->runMainThreadCalls(); }));
   worker.join();
   host->runPageTimers();
   ASSERT_EQ(static_cast<std::size_t>(kEvents), listener->invokes.size());

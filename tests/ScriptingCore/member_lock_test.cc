@@ -4,13 +4,13 @@
 // no two threads are inside at once (ThreadSanitizer watches the counter).
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "ScriptingCore/MemberLock.h"
+#include "tests/support/bounded_wait.h"
 
 namespace {
 
@@ -25,8 +25,9 @@ TEST(MemberLockTest, AnotherThreadWaitsForTheHoldersLastRelease) {
     lock.unlock();
   });
   lock.unlock();
-  // Still held once: the other thread must not get in, however long it tries.
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // Still held once: the other thread reaches the lock and must wait.
+  ASSERT_TRUE(zvk_test::waitUntil("the other thread to wait for the lock",
+                                  [&] { return lock.contended(); }));
   EXPECT_FALSE(taken);
   lock.unlock();
   other.join();

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/bounded_wait.h"
+#include "tests/support/process_threads.h"
+
 namespace zvk {
 namespace {
 
@@ -134,9 +137,19 @@ TEST(BackgroundPackageHasherTest, DestroyedMidPackageEndsItsThread) {
   // or about to free room. The destructor must end it in every case (the
   // thread sanitizer watches this test).
   const std::vector<uint8_t> package = packageOf(64 * 1024);
+  const char* name = BackgroundPackageHasher::kThreadName;
+  ASSERT_EQ(0u, zvk_test::threadsNamed(name));
   for (int round = 0; round < 50; ++round) {
-    BackgroundPackageHasher hasher(256);
-    deliver(&hasher, package, 300, 1000 + round * 997);
+    SCOPED_TRACE(round);
+    {
+      BackgroundPackageHasher hasher(256);
+      deliver(&hasher, package, 300, 1000 + round * 997);
+      ASSERT_TRUE(hasher.hashesInBackground());
+      EXPECT_EQ(1u, zvk_test::threadsNamed(name));
+    }
+    // A joined thread leaves the system's list a moment after the join.
+    ASSERT_TRUE(zvk_test::waitUntil("the hasher's thread to end",
+                                    [name] { return zvk_test::threadsNamed(name) == 0; }));
   }
 }
 

@@ -112,7 +112,7 @@ TEST(CrashNoteTest, NotesTheSignalAndStackThenDiesOfTheSameSignal) {
     const std::vector<std::string>& r = outcome.records;
     ASSERT_FALSE(r.empty());
     EXPECT_EQ("S|Fennolark Error: signal " + std::to_string(signal_number), r[0]);
-    ASSERT_GE(r.size(), 2u);
+    ASSERT_GE(r.size(), 3u);
     EXPECT_TRUE(boost::algorithm::starts_with(r[1], "L|")) << r[1];
     EXPECT_TRUE(boost::algorithm::ends_with(r[1], "Error: signal " + std::to_string(signal_number)))
         << r[1];

@@ -1,6 +1,8 @@
 #include "common/zvkhelpers.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/productVersion.h"
 #include "talk/base/logging.h"
 #include "tests/common/os_test_support.h"
 #include "tests/talk_base/log_test_support.h"
@@ -37,7 +40,12 @@ TEST(ProductFoldersTest, ComposeFromHomeAndDataFolders) {
 }
 
 TEST(ProductFoldersTest, VersionAndQuoting) {
-  EXPECT_STREQ("2.90.525.5", kPluginVersion);
+  // The project's version as the build generated it, in the four-number
+  // form that the browser's type list and the page compare.
+  EXPECT_STREQ(ZVK_PLUGIN_VERSION, kPluginVersion);
+  const std::string version = kPluginVersion;
+  EXPECT_EQ(3, std::count(version.begin(), version.end(), '.')) << version;
+  EXPECT_EQ(std::string::npos, version.find_first_not_of("0123456789.")) << version;
   EXPECT_EQ("\"/a b/c\"", quotePath("/a b/c"));
   EXPECT_EQ("\"say \"hi\"\"", quotePath("say \"hi\""));  // inner quotes stay as they are
   EXPECT_EQ("\"\"", quotePath(""));
@@ -69,8 +77,8 @@ TEST(PluginColorTest, FirstNineCharactersDecide) {
   }
 }
 
-// The master version comes from a real shell pipeline over a sandbox home folder;
-// its name holds a blank so that the quoting is exercised too.
+// The master version comes from the plug-ins folder of a sandbox home folder,
+// whose name holds a blank, which a shell would have split.
 class MasterVersionTest : public ::testing::Test {
  protected:
   MasterVersionTest() : home_("zvk home"), services_(home_.path(), home_.path() + "/data") {}
@@ -92,27 +100,37 @@ TEST_F(MasterVersionTest, ReadsTheVersionOfTheInstalledBundle) {
   EXPECT_NE(std::string::npos, log.text().find("Master plugin version is 1.2.3.4\n"));
 }
 
-TEST_F(MasterVersionTest, NothingInstalledGivesEmptyVersionWithoutVersionLine) {
-  install("otherplugin_9.9.9.9.so");
-  LogCapture log;
-  EXPECT_EQ("", findMasterPluginVersion());
-  EXPECT_EQ(std::string::npos, log.text().find("Master plugin version is "));
-}
-
-TEST_F(MasterVersionTest, MissingPluginsFolderGivesEmptyVersion) {
-  EXPECT_EQ("", findMasterPluginVersion());
-}
-
-TEST_F(MasterVersionTest, NameWithoutUnderscoreGivesItsFirstFourFields) {
-  install("zvkplugin.a.b.c.d.e");
-  EXPECT_EQ("zvkplugin.a.b.c\n", findMasterPluginVersion());
-}
-
-TEST_F(MasterVersionTest, FirstBundleInListingOrderWins) {
-  install("zvkplugin_1.0.0.1.so");
-  install("rzvkplugin_3.0.0.3.so");
-  install("gzvkplugin_2.0.0.2.so");
-  EXPECT_EQ("2.0.0.2\n", findMasterPluginVersion());
+// The version the listing of the plug-ins folder gives, by what is in it.
+TEST_F(MasterVersionTest, VersionByTheFilesInThePluginsFolder) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;  // none: no plug-ins folder at all
+    std::string version;
+  };
+  const std::string longVersion(60, '7');
+  const Case cases[] = {
+      {"no plug-ins folder", {}, ""},
+      {"no main plug-in", {"otherplugin_9.9.9.9.so"}, ""},
+      {"a name without an underscore: its first four fields",
+       {"zvkplugin.a.b.c.d.e"},
+       "zvkplugin.a.b.c\n"},
+      {"the first bundle in listing order",
+       {"zvkplugin_1.0.0.1.so", "rzvkplugin_3.0.0.3.so", "gzvkplugin_2.0.0.2.so"},
+       "2.0.0.2\n"},
+      {"a long line, cut at forty-nine characters",
+       {"zvkplugin_" + longVersion},
+       longVersion.substr(0, 49)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(home_.path() + "/.mozilla");
+    for (const std::string& file : c.files) install(file);
+    LogCapture log;
+    EXPECT_EQ(c.version, findMasterPluginVersion());
+    if (c.version.empty()) {
+      EXPECT_EQ(std::string::npos, log.text().find("Master plugin version is "));
+    }
+  }
 }
 
 // The answer the shell pipeline gives over the same folder, run here by a
@@ -157,12 +175,6 @@ TEST(MasterVersionShellTest, ShellCharactersInTheFolderPathAreOnlyAPath) {
   EXPECT_EQ("3.1.4.1\n", findMasterPluginVersion());
   EXPECT_FALSE(boost::filesystem::exists("ran1"));
   EXPECT_FALSE(boost::filesystem::exists("ran2"));
-}
-
-TEST_F(MasterVersionTest, LongLineIsCutAtFortyNineCharacters) {
-  const std::string version(60, '7');
-  install("zvkplugin_" + version);
-  EXPECT_EQ(version.substr(0, 49), findMasterPluginVersion());
 }
 
 }  // namespace

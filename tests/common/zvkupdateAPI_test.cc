@@ -356,26 +356,6 @@ TEST_F(UpdaterTest, MissingDownloadsFolderIsMade) {
   EXPECT_EQ(1, standIn().calls);
 }
 
-TEST_F(UpdaterTest, DownloadsFolderThatCannotBeMadeReportsFifteen) {
-  sandbox.touch("data/Fenno Lark/zvkinstallplugin/downloads");  // a plain file in its place
-  request();
-  endDownload("new");
-  host->runMainThreadCalls();
-  EXPECT_EQ(Numbers{15}, failure->numbers());
-  EXPECT_EQ(std::vector<std::string>{"Fenno Lark Install Error in creating dir"},
-            standIn().system_log);
-  EXPECT_EQ(0, standIn().calls);
-}
-
-TEST_F(UpdaterTest, PackageThatCannotBeWrittenReportsFifteenAndRunsNoInstaller) {
-  // A name longer than any file name may be: the file cannot be made.
-  request("https://www.fennolark.com/dl/" + std::string(300, 'p') + ".tgz");
-  endDownload("new");
-  host->runMainThreadCalls();
-  EXPECT_EQ(Numbers{15}, failure->numbers());
-  EXPECT_EQ(0, standIn().calls);
-}
-
 TEST_F(UpdaterTest, PackageNameIsTheSafeLastSegmentOfTheUrlPath) {
   struct Case {
     const char* url;
@@ -674,25 +654,72 @@ TEST_F(SignedUpdaterTest, KeyRingThatDoesNotDecodeRefusesEveryPackage) {
   EXPECT_EQ(0, outcome.installerRuns);
 }
 
-TEST_F(UpdaterTest, ExceptionBeforeThePackageIsStoredReportsFifteenOnce) {
-  request();
-  standIn().throwFromDataFolder = true;
+// The faults between the downloaded bytes and the installer's end: the one
+// code the page hears, whether an installer ran, and what the system log
+// was told.
+struct StoreFault {
+  const char* name;
+  std::string url;
+  void (*arrange)(InstallerStandIn& services, const testing::TempFolder& sandbox);
+  double code;
+  int installerRuns;
+  std::vector<std::string> systemLog;
+};
+
+const std::string kPackageUrl = "https://www.fennolark.com/dl/zvkplugin_1.2.3.4.tgz";
+
+const StoreFault kStoreFaults[] = {
+    {"a downloads folder that cannot be made",
+     kPackageUrl,
+     [](InstallerStandIn&, const testing::TempFolder& sandbox) {
+       sandbox.touch("data/Fenno Lark/zvkinstallplugin/downloads");  // a plain file in its place
+     },
+     15,
+     0,
+     {"Fenno Lark Install Error in creating dir"}},
+    // A name longer than any file name may be: the file cannot be made.
+    {"a package that cannot be written",
+     "https://www.fennolark.com/dl/" + std::string(300, 'p') + ".tgz",
+     [](InstallerStandIn&, const testing::TempFolder&) {},
+     15,
+     0,
+     {}},
+    {"an exception before the package is stored",
+     kPackageUrl,
+     [](InstallerStandIn& services, const testing::TempFolder&) {
+       services.throwFromDataFolder = true;
+     },
+     15,
+     0,
+     {}},
+    {"an installer that throws",
+     kPackageUrl,
+     [](InstallerStandIn& services, const testing::TempFolder&) {
+       services.throwFromInstaller = true;
+     },
+     16,
+     0,
+     {}},
+};
+
+class StoreFaultTest : public UpdaterTest, public ::testing::WithParamInterface<StoreFault> {};
+
+TEST_P(StoreFaultTest, ReportsItsCodeOnce) {
+  const StoreFault& fault = GetParam();
+  SCOPED_TRACE(fault.name);
+  request(fault.url);
+  fault.arrange(standIn(), sandbox);
   endDownload("bytes");
   standIn().throwFromDataFolder = false;
-  host->runMainThreadCalls();
-  EXPECT_EQ(Numbers{15}, failure->numbers());
-  EXPECT_EQ(0, standIn().calls);
-}
-
-TEST_F(UpdaterTest, InstallerThatThrowsReportsSixteen) {
-  request();
-  standIn().throwFromInstaller = true;
-  endDownload("bytes");
   ASSERT_TRUE(updater->waitForInstaller(5000));
   host->runMainThreadCalls();
-  EXPECT_EQ(Numbers{16}, failure->numbers());
+  EXPECT_EQ(Numbers{fault.code}, failure->numbers());
   EXPECT_TRUE(success->numbers().empty());
+  EXPECT_EQ(fault.installerRuns, standIn().calls);
+  EXPECT_EQ(fault.systemLog, standIn().system_log);
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, StoreFaultTest, ::testing::ValuesIn(kStoreFaults));
 
 }  // namespace
 }  // namespace zvk

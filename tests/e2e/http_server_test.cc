@@ -220,17 +220,20 @@ TEST_F(HttpServerTest, StopEndsPausedResponses) {
 TEST(FaultTest, ParsesItemsAndRefusesBadOnes) {
   Fault fault;
   std::string error;
-  ASSERT_TRUE(parseFault("status:404,delay:20,cut:7,trickle:3/4,nolength", &fault, &error));
+  ASSERT_TRUE(parseFault("status:404,delay:20,cut:7,trickle:3/4,nolength,length:4000000000", &fault,
+                         &error));
   EXPECT_EQ(404, fault.status);
   EXPECT_EQ(20, fault.delayMs);
   EXPECT_EQ(7, fault.cutAfter);
   EXPECT_EQ(3u, fault.trickleBytes);
   EXPECT_EQ(4, fault.trickleMs);
   EXPECT_TRUE(fault.noLength);
+  EXPECT_EQ(4000000000LL, fault.announcedLength);
   ASSERT_TRUE(parseFault("", &fault, &error));
   EXPECT_FALSE(fault.any());
-  for (const char* bad : {"cut", "cut:-1", "cut:x", "status:99", "status:600", "delay:-5",
-                          "trickle:0/5", "trickle:5", "nolength:1", "boom:1"}) {
+  for (const char* bad :
+       {"cut", "cut:-1", "cut:x", "status:99", "status:600", "delay:-5", "trickle:0/5", "trickle:5",
+        "nolength:1", "length:-1", "length", "boom:1"}) {
     EXPECT_FALSE(parseFault(bad, &fault, &error)) << bad;
   }
 }

@@ -7,6 +7,10 @@
 # their ratio. PASSES browser runs per library (default 1), taken in turns
 # and each of ROUNDS rounds, are pooled: on a shared machine the load drifts,
 # and turns spread the drift over both libraries.
+# Beside the time, each library's browser peak resident memory and the
+# longest stretch a 10 ms page timer was held up during a round (median of
+# the rounds), against the bare stream: the fixture plug-in only counting the
+# same bytes (<build>/tests/e2e/plugins), the least an update can cost.
 # PACE ("BYTES/MS", e.g. 1048576/10 for 100 MiB/s) makes the server send the
 # package that many bytes at a time, that many milliseconds apart, as a
 # network would; without it the package comes as fast as the machine copies.
@@ -21,9 +25,10 @@ passes=${4:-1}
 pace=${5:-}
 here=$(cd "$(dirname "$0")" && pwd)
 for needed in "$build/plugin/libzvkinstallplugin.so" "$build/plugin-signed/libzvkinstallplugin.so" \
-              "$build/test-package-key/test.key"; do
+              "$build/test-package-key/test.key" "$build/tests/e2e/plugins/libzvkfixture.so"; do
   if [ ! -e "$needed" ]; then
-    echo "update_bench: $needed is missing (build zvkinstallplugin and zvkinstallplugin_signed)" >&2
+    echo "update_bench: $needed is missing (build zvkinstallplugin, zvkinstallplugin_signed" \
+      "and zvkfixture)" >&2
     exit 1
   fi
 done
@@ -44,23 +49,33 @@ echo "package $(stat -c %s "$serve/packages/zvkplugin_9.8.7.6.tgz") bytes," \
 paced=()
 [ -z "$pace" ] || paced=(--fault "/packages/zvkplugin_9.8.7.6.tgz=trickle:$pace")
 
-# One browser run of a library, with the library's home folder; adds the
-# milliseconds of each round to the library's list of times.
+# One browser run of a library (its folder, or "bare" for the bare stream),
+# with the library's home folder; adds the milliseconds and the longest stall
+# of each round to the library's lists, and the browser's peak to its peaks.
 run() {
-  local plugins=$1 home=$work/home-${1##*/} output
+  local label=${1##*/} plugins=$1 extra= output
+  local home=$work/home-$label
+  if [ "$label" = bare ]; then
+    plugins=$build/tests/e2e/plugins
+    extra="&bare=1"
+  fi
   mkdir -p "$home"
-  echo "${plugins##*/}:" >&2
+  echo "$label:" >&2
   output=$(HOME=$home ASAN_OPTIONS=detect_leaks=0 bash "$here/run_page.sh" \
+    /usr/bin/time -f "bench peak resident %M KiB" \
     "$build/tools/browser/zvk-browser" --serve "$serve" "${paced[@]}" --plugins "$plugins" --timeout 900 \
-    "http://www.fennolark.com/bench/update_bench.html?package=zvkplugin_9.8.7.6.tgz&rounds=$rounds" \
+    "http://www.fennolark.com/bench/update_bench.html?package=zvkplugin_9.8.7.6.tgz&rounds=$rounds$extra" \
     2>&1) || { echo "$output" >&2; return 1; }
   echo "$output" | grep -F "bench " >&2
-  echo "$output" | sed -n 's/.*bench round [0-9]*: \([0-9]*\) ms.*/\1/p' >> "$work/times-${plugins##*/}"
+  echo "$output" | sed -n 's/.*bench round [0-9]*: \([0-9]*\) ms.*/\1/p' >> "$work/times-$label"
+  echo "$output" | sed -n 's/.*bench round [0-9]*: .*longest stall \([0-9]*\) ms.*/\1/p' \
+    >> "$work/stalls-$label"
+  echo "$output" | sed -n 's/.*bench peak resident \([0-9]*\) KiB.*/\1/p' >> "$work/peaks-$label"
 }
 
-# "median fastest" of a library's pooled times.
+# "median fastest" of a list of numbers, one a line.
 summary() {
-  sort -n "$work/times-$1" | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)], t[1] }'
+  sort -n "$1" | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)], t[1] }'
 }
 
 # From the product log, the median of each step of a round: from the request
@@ -91,19 +106,27 @@ after_download() {
 # which goes first.
 for ((pass = 0; pass < passes; ++pass)); do
   if ((pass % 2 == 0)); then
-    run "$build/plugin"; run "$build/plugin-signed"
+    run bare; run "$build/plugin"; run "$build/plugin-signed"
   else
-    run "$build/plugin-signed"; run "$build/plugin"
+    run "$build/plugin-signed"; run "$build/plugin"; run bare
   fi
 done
 for library in plugin plugin-signed; do
   echo "$library, all passes:" >&2
   after_download "$work/home-$library" >&2
 done
-read -r plain_median plain_fastest < <(summary plugin)
-read -r signed_median signed_fastest < <(summary plugin-signed)
+read -r plain_median plain_fastest < <(summary "$work/times-plugin")
+read -r signed_median signed_fastest < <(summary "$work/times-plugin-signed")
 awk -v pm="$plain_median" -v sm="$signed_median" -v pf="$plain_fastest" -v sf="$signed_fastest" \
   'BEGIN {
      printf "bench update median: unsigned %d ms, signed %d ms, ratio %.3f\n", pm, sm, sm / pm
      printf "bench update fastest: unsigned %d ms, signed %d ms, ratio %.3f\n", pf, sf, sf / pf
    }'
+# The peak is the highest of the library's browser runs.
+for label in bare plugin plugin-signed; do
+  read -r stall _ < <(summary "$work/stalls-$label")
+  read -r time _ < <(summary "$work/times-$label")
+  peak=$(sort -n "$work/peaks-$label" | tail -1)
+  echo "bench $label: median longest stall $stall ms, browser peak $((peak / 1024)) MiB," \
+    "median time $time ms"
+done

@@ -12,6 +12,7 @@
 #include <boost/bind/bind.hpp>
 #include <boost/thread/thread.hpp>
 
+#include "support/fakebrowser/call_delegate.h"
 #include "support/stub_fixture.h"
 
 namespace fakebrowser {
@@ -150,11 +151,8 @@ TEST_F(MainThreadTest, TimersOfADestroyedInstanceNeverFire) {
 TEST_F(MainThreadTest, PageTimersAreDroppedWhenThePageCloses) {
   // Work queued on behalf of the page (here: through the call delegate)
   // must not run, nor keep its objects, once the page is gone.
-  const char* script =
-      "window.__FB_CALL_1 = function(delay, f, args, fname) {   if (arguments.length == 3)       "
-      "return setTimeout(function() { f.apply(null, args); }, delay);   else       return "
-      "setTimeout(function() { f[fname].apply(f, args); }, delay);};";
-  NPString text = {script, static_cast<uint32_t>(strlen(script))};
+  const std::string script = callDelegateScript(1);
+  NPString text = {script.c_str(), static_cast<uint32_t>(script.size())};
   NPVariant ignored;
   ASSERT_TRUE(table().evaluate(first.npp(), page.window(), &text, &ignored));
   bool ran = false;

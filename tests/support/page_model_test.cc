@@ -6,15 +6,13 @@
 
 #include <string.h>
 
+#include "support/fakebrowser/call_delegate.h"
 #include "support/stub_fixture.h"
 
 namespace fakebrowser {
 namespace {
 
-const char kDelegate900[] =
-    "window.__FB_CALL_900 = function(delay, f, args, fname) {   if (arguments.length == 3)       "
-    "return setTimeout(function() { f.apply(null, args); }, delay);   else       return "
-    "setTimeout(function() { f[fname].apply(f, args); }, delay);};";
+const std::string kDelegate900 = callDelegateScript(900);
 
 class PageModelTest : public StubTest {
  protected:

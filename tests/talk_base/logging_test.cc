@@ -216,14 +216,15 @@ TEST_F(LoggingTest, LinesFromManyThreadsArriveWhole) {
     ASSERT_TRUE(std::regex_match(write, whole)) << write;
 }
 
-TEST_F(LoggingTest, ConfiguredFlagChangesOnlyWhenSet) {
-  bool before = LogMessage::LoggingConfigured();
-  LogMessage::ApplySettings("info debug", "");
-  EXPECT_EQ(before, LogMessage::LoggingConfigured());
-  LogMessage::SetLoggingConfigured(true);
-  EXPECT_TRUE(LogMessage::LoggingConfigured());
+// Only the product's own set-up marks logging configured (so that it runs
+// once): applying settings neither sets the mark nor clears it.
+TEST_F(LoggingTest, ApplyingSettingsLeavesTheConfiguredMarkAlone) {
+  for (bool configured : {false, true}) {
+    LogMessage::SetLoggingConfigured(configured);
+    LogMessage::ApplySettings("info debug", "");
+    EXPECT_EQ(configured, LogMessage::LoggingConfigured());
+  }
   LogMessage::SetLoggingConfigured(false);
-  EXPECT_FALSE(LogMessage::LoggingConfigured());
 }
 
 // Settings strings and what they leave behind. "file" opens a real file.

@@ -2,15 +2,39 @@
 
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/bounded_wait.h"
+
 namespace talk_base {
 namespace {
+
+pid_t CurrentThreadId() { return static_cast<pid_t>(syscall(SYS_gettid)); }
+
+// True when the kernel reports the thread blocked in poll: the number of
+// the system call it sleeps in leads its /proc "syscall" line.
+bool BlockedInPoll(pid_t thread) {
+  std::ifstream file("/proc/self/task/" + std::to_string(thread) + "/syscall");
+  long number = -1;
+  if (!(file >> number)) return false;  // "running" while it is not in a call
+#ifdef SYS_poll
+  if (number == SYS_poll) return true;
+#endif
+  return number == SYS_ppoll;
+}
+
+::testing::AssertionResult WaitUntilBlockedInPoll(const std::atomic<pid_t>& thread) {
+  return zvk_test::waitUntil("the waiting thread to block in poll",
+                             [&] { return thread != 0 && BlockedInPoll(thread); });
+}
 
 int PendingBytes(int fd) {
   int pending = -1;
@@ -78,14 +102,17 @@ TEST(PhysicalSocketServerTest, WakeUpBeforeWaitEndsTheNextWait) {
 
 TEST(PhysicalSocketServerTest, WakeUpFromAnotherThreadEndsAWaitInProgress) {
   PhysicalSocketServer server;
+  std::atomic<pid_t> waiter_id{0};
   std::atomic<bool> woken{false};
-  std::thread waker([&] {
-    woken = true;
-    server.WakeUp();
+  std::thread waiter([&] {
+    waiter_id = CurrentThreadId();
+    EXPECT_TRUE(server.Wait(WAIT_FOREVER, true));
+    EXPECT_TRUE(woken) << "the wait ended before the wake-up";
   });
-  EXPECT_TRUE(server.Wait(WAIT_FOREVER, true));
-  EXPECT_TRUE(woken);
-  waker.join();
+  ASSERT_TRUE(WaitUntilBlockedInPoll(waiter_id));
+  woken = true;
+  server.WakeUp();
+  waiter.join();
 }
 
 TEST(PhysicalSocketServerTest, OtherDescriptorsCountOnlyWhenProcessingIo) {
@@ -119,27 +146,34 @@ TEST(PhysicalSocketServerTest, AHandlerMayRemoveItselfWhileEventsAreHandedOut) {
   server.RemoveDispatcher(&second);
 }
 
-extern "C" void IgnoreSignal(int) {}
+std::atomic<int> g_signals_seen{0};
+extern "C" void CountSignal(int) { ++g_signals_seen; }
 
 // A signal that interrupts the wait must not end it: only the wake-up does.
+// Each signal is sent while the waiter is blocked in poll, so each one ends
+// a poll with EINTR, and the wait must go back to polling.
 TEST(PhysicalSocketServerTest, InterruptedWaitGoesOnWaiting) {
   struct sigaction action = {};
-  action.sa_handler = IgnoreSignal;  // no SA_RESTART: the poll sees EINTR
+  action.sa_handler = CountSignal;  // no SA_RESTART: the poll sees EINTR
   struct sigaction previous;
   ASSERT_EQ(0, sigaction(SIGUSR1, &action, &previous));
 
   PhysicalSocketServer server;
+  std::atomic<pid_t> waiter_id{0};
   std::atomic<bool> woken{false};
-  std::atomic<bool> wait_returned{false};
   std::thread waiter([&] {
+    waiter_id = CurrentThreadId();
     EXPECT_TRUE(server.Wait(WAIT_FOREVER, false));
     EXPECT_TRUE(woken) << "the wait ended before the wake-up";
-    wait_returned = true;
   });
-  for (int i = 0; i < 20 && !wait_returned; ++i) {
+  for (int i = 0; i < 3; ++i) {
+    const int seen = g_signals_seen;
+    ASSERT_TRUE(WaitUntilBlockedInPoll(waiter_id)) << "before signal " << i;
     pthread_kill(waiter.native_handle(), SIGUSR1);
-    std::this_thread::yield();
+    ASSERT_TRUE(zvk_test::waitUntil("the waiter to take signal " + std::to_string(i),
+                                    [&] { return g_signals_seen > seen; }));
   }
+  ASSERT_TRUE(WaitUntilBlockedInPoll(waiter_id)) << "after the signals";
   woken = true;
   server.WakeUp();
   waiter.join();

@@ -8,7 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "talk/base/messagequeue.h"
+#include "tests/support/bounded_wait.h"
 
 namespace talk_base {
 namespace testing {
@@ -62,6 +65,16 @@ class FunctionHandler : public MessageHandler {
   std::function<void()> function_;
 };
 
+// Waits for `future` for at most the hang bound; the failure names `what`.
+template <class Future>
+::testing::AssertionResult Awaited(const Future& future, const char* what) {
+  if (future.wait_for(zvk_test::kHangBound) == std::future_status::ready) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure()
+         << "gave up after " << zvk_test::kHangBound.count() << " s waiting for " << what;
+}
+
 // Holds a thread inside one message until released, so the test decides when
 // the thread gets to the messages behind it. Declare it before the thread, so
 // the thread is stopped before the gate goes.
@@ -69,7 +82,9 @@ class Gate {
  public:
   Gate() : entered_future_(entered_.get_future()), release_future_(release_.get_future()) {}
   void Hold(MessageQueue* queue) { queue->Post(&handler_); }
-  void WaitUntilHeld() { entered_future_.wait(); }
+  ::testing::AssertionResult WaitUntilHeld() {
+    return Awaited(entered_future_, "the thread to enter the gate");
+  }
   void Release() { release_.set_value(); }
 
  private:
@@ -85,7 +100,7 @@ class Gate {
 
 // Returns once the queue's thread has dispatched everything posted before.
 // The handler outlives every test, so the thread never touches a freed one.
-inline void WaitForQueue(MessageQueue* queue) {
+inline ::testing::AssertionResult WaitForQueue(MessageQueue* queue) {
   class Fence : public MessageHandler {
    public:
     void OnMessage(Message* msg) override {
@@ -98,7 +113,7 @@ inline void WaitForQueue(MessageQueue* queue) {
   static Fence* fence = new Fence;
   std::promise<void> done;
   queue->Post(fence, 0, new TypedMessageData<std::promise<void>*>(&done));
-  done.get_future().wait();
+  return Awaited(done.get_future(), "the queue's thread to reach a fence posted behind the rest");
 }
 
 }  // namespace testing

@@ -61,7 +61,7 @@ TEST(ThreadTest, MessagesRunOnTheThreadInPostingOrder) {
   FunctionHandler probe([&] { seen_current = Thread::Current(); });
   for (int i = 0; i < 100; ++i) thread.Post(&handler, 1, new CountedData(&destroyed, i));
   thread.Post(&probe);
-  WaitForQueue(&thread);
+  ASSERT_TRUE(WaitForQueue(&thread));
 
   EXPECT_EQ(&thread, seen_current);
   const auto received = handler.received();
@@ -73,7 +73,7 @@ TEST(ThreadTest, MessagesRunOnTheThreadInPostingOrder) {
 TEST(ThreadTest, QuitWakesARunBlockedWithoutTimeLimit) {
   Thread thread;
   ASSERT_TRUE(thread.Start());
-  WaitForQueue(&thread);  // Run is going; the queue is now empty and waits forever
+  ASSERT_TRUE(WaitForQueue(&thread));  // Run is going; the queue is now empty and waits forever
   thread.Quit();
   thread.Join();  // returns only if the quit woke the blocked wait
   EXPECT_FALSE(thread.started());
@@ -93,7 +93,7 @@ TEST(ThreadTest, StopRunsWhatWasQueuedBeforeIt) {
   Thread thread;
   ASSERT_TRUE(thread.Start());
   gate.Hold(&thread);
-  gate.WaitUntilHeld();
+  ASSERT_TRUE(gate.WaitUntilHeld());
   thread.Post(&handler, 5, new CountedData(&destroyed));
   std::thread releaser([&] { gate.Release(); });
   thread.Stop();

@@ -74,7 +74,7 @@ TEST_F(ZVKLoggerTest, ALineThatDoesNotFitIsDroppedWholeAndCounted) {
   Gate gate;
   std::unique_ptr<ZVKLogger> logger = OpenLogger(80);
   gate.Hold(logger->thread());
-  gate.WaitUntilHeld();  // the logger thread drains nothing until released
+  ASSERT_TRUE(gate.WaitUntilHeld());  // the logger thread drains nothing until released
 
   const std::string line(19, 'x');
   for (int i = 0; i < 4; ++i) WriteLine(*logger, line + "\n");  // 80 bytes: full
@@ -84,7 +84,7 @@ TEST_F(ZVKLoggerTest, ALineThatDoesNotFitIsDroppedWholeAndCounted) {
   EXPECT_EQ(2u, logger->DroppedLines());
 
   gate.Release();
-  WaitForQueue(logger->thread());  // the drain ran, and made room for the notice
+  ASSERT_TRUE(WaitForQueue(logger->thread()));  // the drain ran, and made room for the notice
   WriteLine(*logger, "after\n");
   logger->DrainAndStop();
 
@@ -97,7 +97,7 @@ TEST_F(ZVKLoggerTest, APartlyFullRingStillTakesNoPartOfALongerLine) {
   Gate gate;
   std::unique_ptr<ZVKLogger> logger = OpenLogger(64);
   gate.Hold(logger->thread());
-  gate.WaitUntilHeld();
+  ASSERT_TRUE(gate.WaitUntilHeld());
   WriteLine(*logger, std::string(53, 'a') + "\n");  // 10 bytes stay free
   WriteLine(*logger, "twelve bytes\n");
   WriteLine(*logger, "nine ...\n");  // would fit, but must not overtake the notice
@@ -112,12 +112,12 @@ TEST_F(ZVKLoggerTest, FlushAsksTheThreadToDrain) {
   Gate gate;
   std::unique_ptr<ZVKLogger> logger = OpenLogger(64);
   gate.Hold(logger->thread());
-  gate.WaitUntilHeld();
+  ASSERT_TRUE(gate.WaitUntilHeld());
   WriteLine(*logger, "held\n");
   logger->thread()->Clear(logger.get());  // the write's own drain request goes
   EXPECT_TRUE(logger->Flush());
   gate.Release();
-  WaitForQueue(logger->thread());
+  ASSERT_TRUE(WaitForQueue(logger->thread()));
   EXPECT_EQ("held\n", ReadWholeFile(path_));
   EXPECT_EQ(0u, logger->GetBuffered());
 }
@@ -128,7 +128,7 @@ TEST_F(ZVKLoggerTest, OneDrainRequestWaitsAtATime) {
   Gate gate;
   std::unique_ptr<ZVKLogger> logger = OpenLogger(64);
   gate.Hold(logger->thread());
-  gate.WaitUntilHeld();
+  ASSERT_TRUE(gate.WaitUntilHeld());
   for (int i = 0; i < 20; ++i) WriteLine(*logger, "a line of some length\n");
   EXPECT_GT(logger->DroppedLines(), 0u);
 

@@ -14,6 +14,7 @@
 #include <boost/lexical_cast.hpp>
 #include <boost/optional.hpp>
 
+#include "common/productVersion.h"
 #include "plugin_sandbox.h"
 #include "support/fakebrowser/fake_browser_test.h"
 
@@ -90,10 +91,9 @@ TEST_F(InstallerPluginTest, ModuleNamesItselfAndAnnouncesItsType) {
   EXPECT_EQ("Fenno Lark Installation Plugin", description);
   std::vector<std::string> types = browser.announcedTypes();
   EXPECT_NE(types.end(), std::find(types.begin(), types.end(), kMimeType));
-  EXPECT_NE(
-      std::string::npos,
-      browser.mimeDescription().find(
-          "application/x-zvkinstallplugin,version=2.90.525.5::Fenno Lark Installation Plugin"));
+  EXPECT_NE(std::string::npos, browser.mimeDescription().find(
+                                   std::string("application/x-zvkinstallplugin,version=") +
+                                   ZVK_PLUGIN_VERSION + "::Fenno Lark Installation Plugin"));
 }
 
 TEST_F(InstallerPluginTest, MembersAnswerOnAVendorPage) {
@@ -106,7 +106,7 @@ TEST_F(InstallerPluginTest, MembersAnswerOnAVendorPage) {
     EXPECT_EQ("", r.exception) << v.describe();
     EXPECT_EQ(v, r.value) << v.describe();
   }
-  EXPECT_EQ(Value("2.90.525.5"), call(inst, "getVersion").value);
+  EXPECT_EQ(Value(ZVK_PLUGIN_VERSION), call(inst, "getVersion").value);
   EXPECT_EQ(Value(""), call(inst, "getPackageType").value);
   EXPECT_EQ(Value(""), call(inst, "getInstallType").value);
 
@@ -167,7 +167,7 @@ TEST_F(InstallerPluginTest, PagesAreJudgedByLocationAndByTheBrowsersOrigin) {
       EXPECT_EQ(NPERR_NO_ERROR, attach) << what;
       Outcome r = call(inst, "getVersion");
       EXPECT_EQ("", r.exception) << what;
-      EXPECT_EQ(Value("2.90.525.5"), r.value) << what;
+      EXPECT_EQ(Value(ZVK_PLUGIN_VERSION), r.value) << what;
     } else {
       // The refusal ends the window set-up with an error, nothing more.
       EXPECT_NE(NPERR_NO_ERROR, attach) << what;
@@ -184,9 +184,9 @@ TEST_F(InstallerPluginTest, WithoutAWindowThePageIsJudgedAtTheFirstMemberCall) {
   expectRefused(refused, "window after the refusal");
 
   Instance served = embedOn("https://www.fennolark.com/");
-  EXPECT_EQ(Value("2.90.525.5"), call(served, "getVersion").value);
+  EXPECT_EQ(Value(ZVK_PLUGIN_VERSION), call(served, "getVersion").value);
   EXPECT_EQ(NPERR_NO_ERROR, served.setWindow());
-  EXPECT_EQ(Value("2.90.525.5"), call(served, "getVersion").value);
+  EXPECT_EQ(Value(ZVK_PLUGIN_VERSION), call(served, "getVersion").value);
 }
 
 // It draws nothing, so it never asks to be windowless: a windowless element
@@ -205,7 +205,7 @@ TEST_F(InstallerPluginTest, AsksForAWindowAndAnEmptyRecordIsNoWindow) {
 
   Instance served = embedOn("https://www.fennolark.com/");
   EXPECT_EQ(NPERR_NO_ERROR, served.setWindow(&empty));
-  EXPECT_EQ(Value("2.90.525.5"), call(served, "getVersion").value);
+  EXPECT_EQ(Value(ZVK_PLUGIN_VERSION), call(served, "getVersion").value);
 }
 
 // Refused, but not with the site rule's advice to reinstall: nothing is
@@ -225,6 +225,22 @@ TEST_F(InstallerPluginTest, PageWithoutAWindowObjectIsRefusedForTheMissingWindow
   })) << productLog();
 }
 
+// Page script can make its location unreadable (here an object where the
+// address should be): such a page is not known to be ours whatever its
+// address, and the log says why.
+TEST_F(InstallerPluginTest, APageWhoseLocationCannotBeReadIsRefused) {
+  Page page = browser.openPage("https://www.fennolark.com/");
+  Value location = browser.getProperty(page.window(), "location").value;
+  ASSERT_TRUE(browser.setProperty(location.asObject(), "href", page.newObject()).ok);
+  Instance inst = page.embed(kMimeType);
+  ASSERT_TRUE(inst.created());
+  EXPECT_NE(NPERR_NO_ERROR, inst.setWindow());
+  expectRefused(inst, "location unreadable");
+  EXPECT_TRUE(waitUntil([this] {
+    return productLog().find("Page location unknown: ") != std::string::npos;
+  })) << productLog();
+}
+
 TEST_F(InstallerPluginTest, TwoElementsAreServedEachWithItsOwnObject) {
   Page page = browser.openPage("https://www.fennolark.com/two");
   Instance first = page.embed(kMimeType);
@@ -232,8 +248,8 @@ TEST_F(InstallerPluginTest, TwoElementsAreServedEachWithItsOwnObject) {
   first.setWindow();
   second.setWindow();
   EXPECT_NE(first.scriptableObject(), second.scriptableObject());
-  EXPECT_EQ(Value("2.90.525.5"), call(first, "getVersion").value);
-  EXPECT_EQ(Value("2.90.525.5"), call(second, "getVersion").value);
+  EXPECT_EQ(Value(ZVK_PLUGIN_VERSION), call(first, "getVersion").value);
+  EXPECT_EQ(Value(ZVK_PLUGIN_VERSION), call(second, "getVersion").value);
 }
 
 TEST_F(InstallerPluginTest, OneLogFilePerProcessHoldsTheInstancesLines) {

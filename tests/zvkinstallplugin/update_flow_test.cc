@@ -4,12 +4,16 @@
 // reports to the page's functions.
 
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <boost/filesystem.hpp>
 
+#include "common/productVersion.h"
+#include "support/bounded_wait.h"
+#include "support/process_threads.h"
 #include "update_page_test.h"
 
 namespace fs = boost::filesystem;
@@ -65,7 +69,7 @@ TEST_F(UpdateFlowTest, UrlThatCannotBeParsedFailsTheCallAndFetchesNothing) {
   browser.pump();
   EXPECT_FALSE(functions.reported());
   EXPECT_TRUE(browser.streamRequests().empty());
-  EXPECT_EQ(Value("2.90.525.5"), browser.invoke(inst.scriptableObject(), "getVersion").value)
+  EXPECT_EQ(Value(ZVK_PLUGIN_VERSION), browser.invoke(inst.scriptableObject(), "getVersion").value)
       << "the object stays usable";
 }
 
@@ -178,7 +182,7 @@ TEST_F(UpdateFlowTest, HangingInstallerReportsWhenItEnds) {
   browser.pump();
   EXPECT_FALSE(functions.reported());
   Outcome other = browser.invoke(inst.scriptableObject(), "getVersion");
-  EXPECT_EQ(Value("2.90.525.5"), other.value) << "the page is not held up meanwhile";
+  EXPECT_EQ(Value(ZVK_PLUGIN_VERSION), other.value) << "the page is not held up meanwhile";
   sandbox().release();
   ASSERT_TRUE(pumpUntilReported(functions));
   EXPECT_EQ(Numbers{0}, functions.successes);
@@ -186,13 +190,17 @@ TEST_F(UpdateFlowTest, HangingInstallerReportsWhenItEnds) {
 
 TEST_F(UpdateFlowTest, InstanceDestroyedMidInstallHearsNothing) {
   sandbox().setInstaller("hang");
+  const std::set<long> before = zvk_test::threadIds();
   update(kPackageUrl, functions);
   ASSERT_TRUE(browser.pumpUntil([] { return PluginSandbox::get().installerRan(); }));
+  // The installer's thread is among these; a report would be its last step.
+  const std::set<long> started = zvk_test::startedSince(before);
+  EXPECT_FALSE(started.empty());
   inst.destroy();
   sandbox().release();
-  ASSERT_TRUE(waitUntil([] { return PluginSandbox::get().installerEnded(); }));
-  // Give the installer thread its moment to find nothing to report to.
-  browser.pumpUntil([] { return false; }, 200);
+  ASSERT_TRUE(zvk_test::waitUntil("the installer's thread to end",
+                                  [&started] { return zvk_test::allEnded(started); }));
+  browser.pump();
   EXPECT_FALSE(functions.reported());
   EXPECT_EQ("", browser.misuseReport());
 }

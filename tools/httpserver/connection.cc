@@ -42,7 +42,9 @@ std::string headFor(const Response& response, const Fault& fault) {
   std::string head =
       (boost::format("HTTP/1.1 %d %s\r\n") % response.status % reasonPhrase(response.status)).str();
   head += "Content-Type: " + response.contentType + "\r\n";
-  if (!fault.noLength) head += (boost::format("Content-Length: %u\r\n") % response.size()).str();
+  const uint64_t length =
+      fault.announcedLength >= 0 ? static_cast<uint64_t>(fault.announcedLength) : response.size();
+  if (!fault.noLength) head += (boost::format("Content-Length: %u\r\n") % length).str();
   head += "Cache-Control: no-store\r\nConnection: close\r\n\r\n";
   return head;
 }

@@ -27,6 +27,7 @@ bool parseItem(const std::string& name, const std::string& value, Fault* fault) 
   if (name == "delay") return parseNumber(value, 0, kMaxMs, &fault->delayMs);
   if (name == "cut") return parseNumber(value, 0LL, 1LL << 40, &fault->cutAfter);
   if (name == "nolength") return value.empty() && (fault->noLength = true);
+  if (name == "length") return parseNumber(value, 0LL, 1LL << 40, &fault->announcedLength);
   if (name == "trickle") {
     std::vector<std::string> parts;
     boost::split(parts, value, boost::is_any_of("/"));

@@ -12,6 +12,7 @@ namespace httpserver {
 //   cut:N           announce the full length, send N body bytes, close
 //   trickle:N/MS    send the body N bytes at a time, MS milliseconds apart
 //   nolength        no Content-Length; the end of the body is the close
+//   length:N        announce N bytes, whatever the body holds
 // e.g. "delay:200,cut:1000". A request carries one in its "fault" query
 // parameter, or the server has one for the request's path.
 struct Fault {
@@ -21,8 +22,11 @@ struct Fault {
   size_t trickleBytes = 0;
   int trickleMs = 0;
   bool noLength = false;
+  long long announcedLength = -1;
 
-  bool any() const { return status || delayMs || cutAfter >= 0 || trickleBytes || noLength; }
+  bool any() const {
+    return status || delayMs || cutAfter >= 0 || trickleBytes || noLength || announcedLength >= 0;
+  }
 };
 
 // False with a reason for an unknown item or a bad number.

@@ -37,6 +37,7 @@ const char kUsage[] =
     "  cut:N          announce the full length, send N body bytes, close\n"
     "  trickle:N/MS   send the body N bytes at a time, MS apart\n"
     "  nolength       send no Content-Length (the close ends the body)\n"
+    "  length:N       announce N bytes, whatever the body holds\n"
     "e.g. --fault /pkg/a.tgz=delay:200,cut:1000\n"
     "The path /generated/N.bin is N made-up bytes, byte i being\n"
     "(i * 31 + (i >> 8)) & 0xff, for transfers of any size.\n";

@@ -5,6 +5,10 @@
 # SETUP is one of:
 #   none                nothing spoiled
 #   downloads_file      a plain file where the downloads folder goes
+#   package_too_large   nothing spoiled; the page's package is announced far
+#                       larger than the plug-in takes
+#   downloads_symlink   the downloads folder is a symbolic link to a folder
+#                       holding a file, which must stay
 #   downloads_readonly  a downloads folder that cannot be written (a read-only
 #                       bind mount when running as root, where permissions
 #                       do not stop writes; skipped, exit 77, if that fails
@@ -27,8 +31,9 @@ setup=$1 page=$2 browser=$3 plugins=$4
 here=$(cd "$(dirname "$0")" && pwd)
 
 work=$(mktemp -d)
-mounted=
+mounted= linker=
 cleanup() {
+  if [ -n "$linker" ]; then kill "$linker" 2>/dev/null || true; fi
   if [ -n "$mounted" ]; then umount "$mounted" || true; fi
   chmod -R u+w "$work"
   rm -rf "$work"
@@ -98,10 +103,14 @@ mount_or_skip() {  # mount ARGS... (the last one is the mount point)
 
 extra=()
 case "$setup" in
-  none) ;;
+  none|package_too_large) ;;
   downloads_file)
     mkdir -p "$data"
     echo "not a folder" > "$data/downloads" ;;
+  downloads_symlink)
+    mkdir -p "$data" "$work/elsewhere"
+    echo "not the plug-in's" > "$work/elsewhere/kept.txt"
+    ln -s "$work/elsewhere" "$data/downloads" ;;
   downloads_readonly)
     mkdir -p "$data/downloads"
     echo "from an earlier update" > "$data/downloads/old.tgz"
@@ -134,6 +143,22 @@ case "$setup" in
   *) echo "unknown set-up $setup" >&2; exit 2 ;;
 esac
 
+# The product log is served as product-log.txt as soon as the plug-in has
+# made it, for pages that wait for the plug-in's own lines (a page cannot
+# know the file's name, which holds the time and the process id).
+(
+  for _ in $(seq 4000); do
+    for made in "$data/logs"/zvkinstallplugin.*_*.log.dec; do
+      if [ -f "$made" ]; then
+        ln -sf "$made" "$serve/product-log.txt"
+        exit 0
+      fi
+    done
+    sleep 0.05
+  done
+) &
+linker=$!
+
 status=0
 HOME=$home bash "$here/../run_page.sh" "$browser" \
   --serve "$serve" --plugins "$plugins" --timeout 120 --timestamps "${extra[@]}" \
@@ -161,7 +186,7 @@ expect_none() {
 }
 expect_lines 1 "Creating zvkautoinstall plugin "
 case "$setup" in
-  downloads_file|downloads_readonly|disk_full|small_filesystem)
+  downloads_file|downloads_symlink|downloads_readonly|disk_full|small_filesystem|package_too_large)
     expect_lines 1 "updatePluginCallback FAILED "
     expect_none "Create process started"
     if [ -n "$(find "$data/downloads" -name '*.bin' 2>/dev/null)" ]; then
@@ -178,7 +203,15 @@ expected 2 ($(tr '\n' ';' 2>/dev/null < "$serve/installer-runs.txt")):" ;;
 esac
 case "$setup" in
   downloads_file) [ -f "$data/downloads" ] || fail "the plain file went:" ;;
+  package_too_large) expect_lines 1 "bytes announced, more than" ;;
+  downloads_symlink)
+    expect_lines 1 "The downloads folder is a symbolic link, not followed"
+    [ "$(ls -A "$work/elsewhere")" = kept.txt ] || fail "the linked folder was changed:" ;;
   downloads_readonly) expect_lines 1 "Could not create the package" ;;
   small_filesystem) expect_lines 1 "Could not write the package" ;;
 esac
+# Whatever went wrong, no download leaves its partial package file behind.
+if [ -n "$(find "$data/downloads" -name '.partial-package-*' 2>/dev/null)" ]; then
+  fail "a partial package file is left in the downloads folder:"
+fi
 echo "log file ${log##*/} holds the expected lines"

@@ -27,6 +27,10 @@ mkdir -p "$home" "$serve/resources" "$serve/packages" "$work/bundle/zvkplugin_9.
 cp "$here"/*.html "$serve/"
 cp -r "$here/frames" "$serve/"
 cp "$here/../pages/resources/check.js" "$serve/resources/"
+# The version the build gave the plug-in (CTest passes it), for the pages
+# that check the plug-in's own answer.
+echo "var productVersion = \"${ZVK_PRODUCT_VERSION:?not set: run the page through CTest}\";" \
+  > "$serve/resources/product_version.js"
 docs=$here/../../../docs
 cp "$docs/zvkinstall.js" "$docs/page-api.md" "$serve/"
 # The one html block after the guide's "example-page" marker.

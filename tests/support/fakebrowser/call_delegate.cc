@@ -88,4 +88,8 @@ bool defineCallDelegate(PageModel& page, const std::string& script) {
   return true;
 }
 
+std::string callDelegateScript(unsigned number) {
+  return kDelegatePrefix + std::to_string(number) + kDelegateBody;
+}
+
 }  // namespace fakebrowser

@@ -16,6 +16,11 @@ namespace fakebrowser {
 // True when script is the definition; the function is then on the window.
 bool defineCallDelegate(PageModel& page, const std::string& script);
 
+// The definition this page recognises for window.__FB_CALL_<number>, for
+// tests of the page itself; tests of the plug-in check what its delegate
+// does instead of its text.
+std::string callDelegateScript(unsigned number);
+
 }  // namespace fakebrowser
 
 #endif  // TESTS_SUPPORT_FAKEBROWSER_CALL_DELEGATE_H_

@@ -3,15 +3,17 @@
 // streams, from any host; only a package the test key signed is stored and
 // installed, and each refusal reaches the page with its code.
 
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <boost/filesystem.hpp>
 
+#include "common/backgroundPackageHasher.h"
 #include "tests/common/minisign_tool.h"
 #include "tests/common/os_test_support.h"
+#include "tests/support/bounded_wait.h"
+#include "tests/support/process_threads.h"
 #include "update_page_test.h"
 
 namespace fs = boost::filesystem;
@@ -28,12 +30,6 @@ const char kSignatureUrl[] = "https://cdn.example.net/releases/zvkplugin_3.1.4.1
 const char kPackage[] = "a signed package of some bytes";
 
 typedef std::vector<double> Numbers;
-
-// The threads of this process.
-size_t threadCount() {
-  return static_cast<size_t>(
-      std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
-}
 
 class SignedUpdateTest : public UpdatePageTest {
  protected:
@@ -157,7 +153,6 @@ TEST_F(SignedUpdateTest, DownloadEndedEarlyLeavesNoThreadBehind) {
     browser.serve(kPackageUrl, package);
     browser.serve(kSignatureUrl, Resource(signatureOf(body, "zvkplugin_3.1.4.1.tgz")));
     functions.failures.clear();
-    const size_t before = threadCount();
     update(kPackageUrl, functions);
     if (c.destroyInstance) {
       for (int step = 0; step < 10; ++step) browser.pumpOne();
@@ -169,7 +164,9 @@ TEST_F(SignedUpdateTest, DownloadEndedEarlyLeavesNoThreadBehind) {
     EXPECT_EQ(c.failures, functions.failures) << c.name;
     EXPECT_TRUE(functions.successes.empty()) << c.name;
     EXPECT_TRUE(downloadsFolderIsEmpty()) << c.name;
-    EXPECT_TRUE(waitUntil([before] { return threadCount() <= before; })) << c.name;
+    EXPECT_TRUE(zvk_test::waitUntil("the package hasher's thread to end", [] {
+      return zvk_test::threadsNamed(zvk::BackgroundPackageHasher::kThreadName) == 0;
+    })) << c.name;
   }
   EXPECT_FALSE(sandbox().installerRan());
 }
