@@ -19,11 +19,6 @@ class OsServices {
   virtual std::string applicationDataFolder() = 0;
   // One note at error priority in the system log, outside the product's own log.
   virtual void systemLog(const std::string& text) = 0;
-  // Runs a shell command line and reads the first line of its output, at most
-  // max_chars characters (the line end included when it fits). False when the
-  // shell could not be started; an empty line when nothing was printed.
-  virtual bool readFirstOutputLine(const std::string& command, size_t max_chars,
-                                   std::string* line) = 0;
   // Installs a package file into a target folder with the platform's package
   // installer and waits for it. The raw status value, judged by isPackageInstalled.
   virtual int runPackageInstaller(const std::string& package, const std::string& target) = 0;

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "talk/base/logging.h"
+
 namespace zvk {
 namespace {
 
@@ -30,6 +32,15 @@ std::string folderOfThisLibrary() {
 bool isExecutableFile(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// The installer's reason may quote entry names of the package: its control
+// characters must not start lines of their own in the product log.
+std::string asOneLine(std::string text) {
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  }
+  return text;
 }
 
 }  // namespace
@@ -54,13 +65,19 @@ std::string LinuxOsServices::applicationDataFolder() {
   return homeFolder() + "/.local/share";
 }
 
-std::string LinuxOsServices::installerProgram() {
-  std::string beside = folderOfThisLibrary() + "/" + kInstallerName;
-  return isExecutableFile(beside) ? beside : kInstallerName;
-}
+std::string LinuxOsServices::installerFolder() { return folderOfThisLibrary(); }
 
 int LinuxOsServices::runPackageInstaller(const std::string& package, const std::string& target) {
-  return runProgram(installerProgram(), {"-pkg", package, "-target", target});
+  const std::string program = installerFolder() + "/" + kInstallerName;
+  if (!isExecutableFile(program)) {
+    LOG(LS_ERROR) << "No package installer beside the plug-in library: looked for " << program;
+    return 127 << 8;
+  }
+  std::string reason;
+  const int status = runProgram(program, {"-pkg", package, "-target", target}, &reason);
+  while (!reason.empty() && reason.back() == '\n') reason.pop_back();
+  if (!reason.empty()) LOG(LS_ERROR) << asOneLine(reason);
+  return status;
 }
 
 const char kPlugInsSubfolder[] = "/.mozilla/plugins";

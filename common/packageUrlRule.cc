@@ -9,6 +9,9 @@ std::string packageUrlRefusal(const std::string& url, const FB::URI& uri, bool s
     return "only http and https packages are fetched";
   }
   if (signedMode) return "";
+  // Without a signature, plain http would let anyone on the network path
+  // hand over a package of their choice.
+  if (uri.scheme != "https") return "unverified packages are fetched over https only";
   // The page's text and the URL the browser is actually asked for must both
   // pass, so that no difference between the two parsers lets another host in.
   if (!isSiteAllowed(url) || !isSiteAllowed(FB::uriText(uri, true))) {

@@ -3,8 +3,9 @@
 
 // Which package URLs the updater fetches. Only http and https. Without
 // package keys the download itself is all the trust there is, so the package
-// must come from the vendor's domains (the site rule); with keys the
-// signature is the trust and any host may serve packages (a content network).
+// must come over https from the vendor's domains (the site rule); with keys
+// the signature is the trust and any host may serve packages (a content
+// network), over http too.
 // No side effects; any thread.
 
 #include <string>

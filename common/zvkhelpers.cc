@@ -2,6 +2,7 @@
 
 #include <boost/algorithm/string/predicate.hpp>
 
+#include "common/masterVersionScan.h"
 #include "common/OsServices.h"
 #include "common/productVersion.h"
 #include "talk/base/logging.h"
@@ -42,15 +43,19 @@ int getPluginColor(const std::string& name) {
 }
 
 std::string findMasterPluginVersion() {
-  const std::string command = "ls " + quotePath(getInternetPlugInsFolder()) + "| grep -i " +
-                              "zvkplugin" + " | cut -d '_' -f2 | cut -d '.' -f1-4";
-  LOG(LS_INFO) << "Command is " << command;
+  const std::string folder = getInternetPlugInsFolder();
+  // The log names the pipeline whose answer the scan gives (it runs no shell).
+  LOG(LS_INFO) << "Command is "
+               << "ls " + quotePath(folder) + "| grep -i " + "zvkplugin" +
+                      " | cut -d '_' -f2 | cut -d '.' -f1-4";
 
-  std::string version;
-  if (!osServices().readFirstOutputLine(command, 49, &version)) {
+  std::string listing;
+  if (!listFolderAsLs(folder, &listing)) {
     LOG(LS_INFO) << "Failed to get master plugin version";
     return "";
   }
+  // The pipeline's first line, read into a buffer of 50 bytes with its end.
+  const std::string version = firstVersionLine(listing).substr(0, 49);
   if (!version.empty()) LOG(LS_INFO) << "Master plugin version is " << version;
   return version;
 }

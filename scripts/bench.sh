@@ -5,7 +5,8 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 # Built without the shared precompiled headers, so that a source file that
 # forgets one of its includes fails here rather than on another machine.
-cmake -S . -B out/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZVK_BUILD_TESTS=OFF -DZVK_PCH=OFF >/dev/null
+cmake -S . -B out/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZVK_BUILD_TESTS=OFF -DZVK_PCH=OFF \
+  -DZVK_ALLOW_UNSIGNED=ON >/dev/null
 cmake --build out/release -j "$(nproc)"
 for b in out/release/bench/*_bench; do
   echo "=== $(basename "$b")"

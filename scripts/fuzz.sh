@@ -37,7 +37,7 @@ build=out/fuzz
 echo "=== fuzz build"
 # Warnings are errors here, as in every build of the test command.
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DZVK_FUZZ=ON -DZVK_BUILD_BENCH=OFF \
-  -DZVK_WARNINGS_AS_ERRORS=ON \
+  -DZVK_WARNINGS_AS_ERRORS=ON -DZVK_ALLOW_UNSIGNED=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" "${compiler_launcher[@]}" >/dev/null
 cmake --build "$build" -j "$(nproc)" --target fuzzers

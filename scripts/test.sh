@@ -61,7 +61,9 @@ esac
 current_stage=
 
 # build_and_test NAME TARGETS [cmake options...]: builds with warnings as
-# errors, so that a new warning fails the stage. TARGETS "all" builds and
+# errors, so that a new warning fails the stage. The test builds have no
+# package keys of their own (the signed-mode tests make theirs), so they say
+# that they install packages unverified. TARGETS "all" builds and
 # runs everything; "unit" builds everything and runs all but the real-browser
 # tests (label e2e); otherwise a comma-separated list of test binaries, built
 # alone and run by their labels, without the tests matching $left_out.
@@ -77,7 +79,8 @@ build_and_test() {
   fi
   current_stage=$name
   echo "=== $name build"
-  cmake -S . -B "out/$name" -G Ninja "${compiler_launcher[@]}" -DZVK_WARNINGS_AS_ERRORS=ON "$@" \
+  cmake -S . -B "out/$name" -G Ninja "${compiler_launcher[@]}" -DZVK_WARNINGS_AS_ERRORS=ON \
+    -DZVK_ALLOW_UNSIGNED=ON "$@" \
     >/dev/null
   cmake --build "out/$name" -j "$jobs" "${build_args[@]}"
   echo "=== $name tests"

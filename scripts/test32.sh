@@ -36,7 +36,8 @@ echo "=== m32 build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/m32.cmake -DZVK_WARNINGS_AS_ERRORS=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
-  -DZVK_BUILD_BROWSER=OFF -DZVK_BUILD_BENCH=OFF "${compiler_launcher[@]}" >/dev/null
+  -DZVK_BUILD_BROWSER=OFF -DZVK_BUILD_BENCH=OFF -DZVK_ALLOW_UNSIGNED=ON "${compiler_launcher[@]}" \
+  >/dev/null
 cmake --build "$build" -j "$jobs"
 
 if [ "$runs_i386" = no ]; then

@@ -17,6 +17,7 @@
 namespace zvk {
 namespace {
 
+using testing::LogCapture;
 using testing::TempFolder;
 
 // Sets an environment variable (or removes it, for null) for one scope.
@@ -74,45 +75,37 @@ TEST(LinuxOsServicesTest, FoldersFollowTheEnvironment) {
   }
 }
 
-TEST(LinuxOsServicesTest, ReadsOnlyTheFirstLineUpToTheLimit) {
-  LinuxOsServices services;
-  struct Case {
-    const char* command;
-    size_t max_chars;
-    const char* expected;
-  };
-  const Case cases[] = {
-      {"printf 'one\\ntwo\\n'", 49, "one\n"},
-      {"printf 'abcdef\\n'", 3, "abc"},
-      {"printf 'abc\\n'", 3, "abc"},  // the line end does not fit
-      {"true", 49, ""},
-      {"exit 3", 49, ""},
-  };
-  for (const Case& c : cases) {
-    std::string line = "stale";
-    EXPECT_TRUE(services.readFirstOutputLine(c.command, c.max_chars, &line)) << c.command;
-    EXPECT_EQ(c.expected, line) << c.command;
-  }
-}
+// The services with the plug-in library's folder of the test's choice.
+class ServicesBeside : public LinuxOsServices {
+ public:
+  explicit ServicesBeside(std::string folder) : folder_(std::move(folder)) {}
 
-// The installer is looked up on PATH here (the test binary has none beside it).
+ protected:
+  std::string installerFolder() override { return folder_; }
+
+ private:
+  std::string folder_;
+};
+
+// zvk-installer stand-ins are shell scripts in `beside_`, the library's folder.
 class PackageInstallerTest : public ::testing::Test {
  protected:
-  PackageInstallerTest() : path_("PATH", bin_.path().c_str()) {}
+  PackageInstallerTest() : services_(beside_.path()) {}
 
-  void installTool(const std::string& script) {
-    const std::string file = bin_.path() + "/zvk-installer";
+  static void installTool(const std::string& folder, const std::string& script) {
+    const std::string file = folder + "/zvk-installer";
     std::ofstream(file) << "#!/bin/sh\n" << script;
     boost::filesystem::permissions(file, boost::filesystem::owner_all);
   }
+  void installTool(const std::string& script) { installTool(beside_.path(), script); }
 
-  TempFolder bin_;
-  ScopedEnv path_;
-  LinuxOsServices services_;
+  TempFolder beside_;
+  ServicesBeside services_;
+  LogCapture log_;
 };
 
 TEST_F(PackageInstallerTest, PassesArgumentsWithoutAShellAndReturnsTheStatus) {
-  const std::string record = bin_.path() + "/args";
+  const std::string record = beside_.path() + "/args";
   installTool("for a in \"$@\"; do echo \"[$a]\"; done > '" + record + "'\nexit 3\n");
   const int status = services_.runPackageInstaller("/tmp/a b/$(pkg).tgz", "/home/x/\"t\"");
   ASSERT_TRUE(WIFEXITED(status));
@@ -128,10 +121,51 @@ TEST_F(PackageInstallerTest, SuccessIsStatusZero) {
   EXPECT_EQ(0, services_.runPackageInstaller("p", "t"));
 }
 
-TEST_F(PackageInstallerTest, MissingToolIsReportedLikeAShellWould) {
+// One earlier on PATH is never taken: anyone who can write to a folder
+// there could have planted it.
+TEST_F(PackageInstallerTest, OnlyTheToolBesideTheLibraryRuns) {
+  TempFolder planted;
+  const std::string ran = planted.path() + "/ran";
+  installTool(planted.path(), "touch '" + ran + "'\nexit 0\n");
+  ScopedEnv path("PATH", (planted.path() + ":" + getenv("PATH")).c_str());
   const int status = services_.runPackageInstaller("p", "t");
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(127, WEXITSTATUS(status));
+  EXPECT_FALSE(boost::filesystem::exists(ran));
+  EXPECT_NE(std::string::npos,
+            log_.text().find("No package installer beside the plug-in library: looked for " +
+                             beside_.path() + "/zvk-installer\n"))
+      << log_.text();
+}
+
+// Its reason for a failure is the product log's line on why; a flood on its
+// standard error neither blocks it nor floods the log.
+TEST_F(PackageInstallerTest, TheToolsReasonGoesToTheLog) {
+  installTool(
+      "echo 'zvk-installer: Package refused: 2.95.0.1 is older than the installed "
+      "3.1.4.1' >&2\nexit 3\n");
+  int status = services_.runPackageInstaller("p", "t");
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(3, WEXITSTATUS(status));
+  EXPECT_NE(std::string::npos,
+            log_.text().find("zvk-installer: Package refused: 2.95.0.1 is older than the "
+                             "installed 3.1.4.1\n"))
+      << log_.text();
+
+  // A package's entry name in the reason cannot forge a line of its own.
+  installTool(
+      "printf 'zvk-installer: absolute path in package: /x\\nForged line\\n' >&2\nexit 1\n");
+  services_.runPackageInstaller("p", "t");
+  EXPECT_NE(std::string::npos,
+            log_.text().find("zvk-installer: absolute path in package: /x?Forged line\n"))
+      << log_.text();
+
+  const size_t logged = log_.text().size();
+  installTool("head -c 1000000 /dev/zero | tr '\\0' x >&2\nexit 1\n");
+  status = services_.runPackageInstaller("p", "t");
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(1, WEXITSTATUS(status));
+  EXPECT_GT(logged + 8192u, log_.text().size());
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 #ifndef TESTS_COMMON_OS_TEST_SUPPORT_H_
 #define TESTS_COMMON_OS_TEST_SUPPORT_H_
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <boost/filesystem.hpp>
 
 #include "common/OsServices_linux.h"
+#include "talk/base/logging.h"
+#include "tests/talk_base/log_test_support.h"
 
 namespace zvk {
 namespace testing {
@@ -22,6 +25,20 @@ class TempFolder {
 
  private:
   std::string path_;
+};
+
+// Keeps what is logged at info level and above.
+class LogCapture {
+ public:
+  LogCapture() : record_(std::make_shared<talk_base::testing::MemoryStreamRecord>()) {
+    talk_base::LogMessage::SetStreamSink(new talk_base::testing::MemoryStream(record_),
+                                         talk_base::LS_INFO);
+  }
+  ~LogCapture() { talk_base::LogMessage::SetStreamSink(nullptr, talk_base::LS_NONE); }
+  std::string text() { return record_->text(); }
+
+ private:
+  std::shared_ptr<talk_base::testing::MemoryStreamRecord> record_;
 };
 
 // The real Linux services with home and data folders of the test's choice,

@@ -30,10 +30,6 @@ class FakeOsServices : public zvk::OsServices {
   std::string homeFolder() override { return root_ + "/home"; }
   std::string applicationDataFolder() override { return root_ + "/appdata"; }
   void systemLog(const std::string& text) override { notes.push_back(text); }
-  bool readFirstOutputLine(const std::string&, size_t, std::string* line) override {
-    line->clear();
-    return false;
-  }
   int runPackageInstaller(const std::string&, const std::string&) override { return 1; }
 
   std::vector<std::string> notes;

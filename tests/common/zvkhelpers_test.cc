@@ -1,7 +1,9 @@
 #include "common/zvkhelpers.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,24 +18,9 @@
 namespace zvk {
 namespace {
 
-using talk_base::LogMessage;
-using talk_base::testing::MemoryStream;
-using talk_base::testing::MemoryStreamRecord;
+using testing::LogCapture;
 using testing::SandboxOsServices;
 using testing::TempFolder;
-
-// Keeps what the helpers log at info level and above.
-class LogCapture {
- public:
-  LogCapture() : record_(std::make_shared<MemoryStreamRecord>()) {
-    LogMessage::SetStreamSink(new MemoryStream(record_), talk_base::LS_INFO);
-  }
-  ~LogCapture() { LogMessage::SetStreamSink(nullptr, talk_base::LS_NONE); }
-  std::string text() { return record_->text(); }
-
- private:
-  std::shared_ptr<MemoryStreamRecord> record_;
-};
 
 TEST(ProductFoldersTest, ComposeFromHomeAndDataFolders) {
   SandboxOsServices services("/home/ann", "/home/ann/.local/share");
@@ -90,8 +77,8 @@ TEST(PluginColorTest, FirstNineCharactersDecide) {
   }
 }
 
-// The master version comes from a real shell pipeline over a sandbox home folder;
-// its name holds a blank so that the quoting is exercised too.
+// The master version comes from the plug-ins folder of a sandbox home folder,
+// whose name holds a blank, which a shell would have split.
 class MasterVersionTest : public ::testing::Test {
  protected:
   MasterVersionTest() : home_("zvk home"), services_(home_.path(), home_.path() + "/data") {}
@@ -144,6 +131,50 @@ TEST_F(MasterVersionTest, VersionByTheFilesInThePluginsFolder) {
       EXPECT_EQ(std::string::npos, log.text().find("Master plugin version is "));
     }
   }
+}
+
+// The answer the shell pipeline gives over the same folder, run here by a
+// real shell with the folder as an argument, for folders of ordinary names.
+std::string pipelineAnswer(const std::string& folder) {
+  const std::string command =
+      "sh -c 'ls \"$1\" | grep -i zvkplugin | cut -d _ -f2 | cut -d . -f1-4' sh '" + folder + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  char line[50] = {};
+  const bool read = pipe && fgets(line, sizeof line, pipe);
+  if (pipe) pclose(pipe);
+  return read ? line : "";
+}
+
+TEST_F(MasterVersionTest, GivesTheAnswerOfTheShellPipeline) {
+  const std::vector<std::vector<std::string>> folders = {
+      {"zvkplugin_3.1.4.1.so"},
+      {"ZVKPLUGIN_2.0.0.1.so", "gzvkplugin_3.0.0.0.so", "rzvkplugin_1.0.0.0"},
+      {"zvkplugin_10.0.0.1_x86.so", "zvkplugin_9.0.0.1.so"},
+      {"libzvkinstallplugin.so", "zvk-installer", "notes_zvkplugin.txt"},
+      {"my_zvkplugin_2.1", "zvkplugin", "Zvkplugin.plugin"},
+      {".zvkplugin_0.0.0.1.so", "readme"},
+      {"a_b_c_zvkplugin.1.2.3.4.5", "zvkplugin_1.2"},
+  };
+  const std::string plugins = home_.path() + "//.mozilla/plugins";
+  for (const std::vector<std::string>& names : folders) {
+    boost::filesystem::remove_all(plugins);
+    boost::filesystem::create_directories(plugins);
+    for (const std::string& name : names) install(name);
+    EXPECT_EQ(pipelineAnswer(plugins), findMasterPluginVersion()) << names.front();
+  }
+}
+
+// A home folder whose path a shell would read as quotes, variables, commands
+// and escapes is only a path: the right answer, and nothing run.
+TEST(MasterVersionShellTest, ShellCharactersInTheFolderPathAreOnlyAPath) {
+  TempFolder base("zvk-shell");
+  const std::string home = base.path() + "/a\"b$HOME`touch ran1`$(touch ran2)\\c;d'e |f";
+  SandboxOsServices services(home, home + "/data");
+  boost::filesystem::create_directories(home + "/.mozilla/plugins");
+  std::ofstream(home + "/.mozilla/plugins/zvkplugin_3.1.4.1.so").flush();
+  EXPECT_EQ("3.1.4.1\n", findMasterPluginVersion());
+  EXPECT_FALSE(boost::filesystem::exists("ran1"));
+  EXPECT_FALSE(boost::filesystem::exists("ran2"));
 }
 
 }  // namespace

@@ -452,14 +452,17 @@ struct Outcome {
   int installerRuns;
 };
 
-TEST_F(UpdaterTest, UnsignedModeFetchesOnlyHttpPackagesFromTheVendorsDomains) {
+TEST_F(UpdaterTest, UnsignedModeFetchesOnlyHttpsPackagesFromTheVendorsDomains) {
   struct Case {
     const char* url;
     const char* refusal;  // empty: fetched (and refused by the stand-in browser)
   };
   const Case cases[] = {
       {"https://www.fennolark.com/dl/p.tgz", ""},
-      {"HTTP://Downloads.FennoLark.io:8080/dl/p.tgz", ""},
+      {"HTTPS://Downloads.FennoLark.io:8443/dl/p.tgz", ""},
+      {"http://www.fennolark.com/dl/p.tgz", "unverified packages are fetched over https only"},
+      {"HTTP://Downloads.FennoLark.io:8080/dl/p.tgz",
+       "unverified packages are fetched over https only"},
       {"ftp://www.fennolark.com/dl/p.tgz", "only http and https packages are fetched"},
       {"file:///home/someone/p.tgz", "only http and https packages are fetched"},
       {"javascript://www.fennolark.com/%0Aalert(1)", "only http and https packages are fetched"},

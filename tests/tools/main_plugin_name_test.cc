@@ -45,6 +45,37 @@ TEST(MainPluginNameTest, KindOfNamesInThePlugInsFolder) {
   }
 }
 
+TEST(MainPluginNameTest, VersionOfANameAsWritten) {
+  EXPECT_EQ("3.1.4.1", mainPluginVersion("zvkplugin_3.1.4.1.so"));
+  EXPECT_EQ("10.0.123.4567", mainPluginVersion("GZVKPLUGIN_10.0.123.4567_x86.so"));
+  EXPECT_EQ("2.91.0.07", mainPluginVersion("rzvkplugin_2.91.0.07"));
+  EXPECT_EQ("", mainPluginVersion("zvkplugin_3.1.4.so"));
+  EXPECT_EQ("", mainPluginVersion("libzvkinstallplugin.so"));
+}
+
+// Numbers compare as numbers, the first differing field decides.
+TEST(MainPluginNameTest, VersionsCompareFieldByFieldAsNumbers) {
+  struct Case {
+    const char* older;
+    const char* newer;
+  };
+  const Case ordered[] = {
+      {"3.1.4.2", "3.1.4.10"},
+      {"2.95.0.1", "3.1.4.1"},
+      {"3.1.4.9", "3.1.5.0"},
+      {"9.9.9.9", "10.0.0.0"},
+      {"1.0.0.99999999999999999999", "1.0.0.100000000000000000000"},  // past 64 bits
+      {"1.0.0.0009", "1.0.0.10"},
+  };
+  for (const Case& c : ordered) {
+    EXPECT_LT(compareVersions(c.older, c.newer), 0) << c.older << " < " << c.newer;
+    EXPECT_GT(compareVersions(c.newer, c.older), 0) << c.newer << " > " << c.older;
+  }
+  EXPECT_EQ(0, compareVersions("3.1.4.1", "3.1.4.1"));
+  EXPECT_EQ(0, compareVersions("3.01.4.001", "3.1.4.1"));
+  EXPECT_EQ(0, compareVersions("0.0.0.0", "00.0.000.0"));
+}
+
 }  // namespace
 }  // namespace installer
 }  // namespace zvk

@@ -1,6 +1,7 @@
 #include "tools/installer/PackageInstaller.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -9,7 +10,9 @@
 #include <linux/fs.h>
 #endif
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -76,7 +79,7 @@ TEST_F(PackageInstallerTest, InstallsFilesFoldersAndLinksIntoANewTarget) {
                              {PackageEntry::kLink, "Bundle.plugin/Lib", "Versions/Current/Lib"},
                          });
   std::string error;
-  ASSERT_TRUE(installPackage(package_, target_, &error)) << error;
+  ASSERT_EQ(InstallStatus::kInstalled, installPackage(package_, target_, &error)) << error;
   EXPECT_EQ((std::set<std::string>{"zvkplugin_2.91.0.7.so", "Bundle.plugin"}), targetNames());
   EXPECT_EQ("binary", readFile(fs::path(target_) / "zvkplugin_2.91.0.7.so"));
   EXPECT_EQ("lib", readFile(fs::path(target_) / "Bundle.plugin/Lib"));
@@ -87,7 +90,7 @@ TEST_F(PackageInstallerTest, ReplacesEntriesOfTheSameNameAndKeepsOthers) {
   placeInTarget("other.so", "other");
   writePackage(package_, {{PackageEntry::kFile, "zvkplugin.plugin/new", "new"}});
   std::string error;
-  ASSERT_TRUE(installPackage(package_, target_, &error)) << error;
+  ASSERT_EQ(InstallStatus::kInstalled, installPackage(package_, target_, &error)) << error;
   EXPECT_EQ((std::set<std::string>{"zvkplugin.plugin", "other.so"}), targetNames());
   EXPECT_FALSE(fs::exists(fs::path(target_) / "zvkplugin.plugin/old"));
   EXPECT_EQ("new", readFile(fs::path(target_) / "zvkplugin.plugin/new"));
@@ -112,7 +115,7 @@ TEST_F(PackageInstallerTest, AMainPluginReplacesItsOtherVersions) {
        {"zvkplugin_3.1.4.1.so", "libzvkinstallplugin.so", "zvk-installer"}},
       {"several versions, files and bundles in any case",
        {"zvkplugin_2.91.0.7.so", "zvkplugin_1.0.0.1/Info.txt",
-        "ZVKPLUGIN_2.0.0.0.plugin/Contents/Info", "zvkplugin_4.0.0.0.so"},
+        "ZVKPLUGIN_2.0.0.0.plugin/Contents/Info"},
        {{PackageEntry::kFile, "zvkplugin_3.1.4.1.plugin/Info.txt", "new"}},
        {"zvkplugin_3.1.4.1.plugin"}},
       {"other kinds and look-alikes stay",
@@ -142,12 +145,182 @@ TEST_F(PackageInstallerTest, AMainPluginReplacesItsOtherVersions) {
     for (const std::string& name : c.before) placeInTarget(name, "old");
     writePackage(package_, c.package);
     std::string error;
-    ASSERT_TRUE(installPackage(package_, target_, &error)) << error;
+    ASSERT_EQ(InstallStatus::kInstalled, installPackage(package_, target_, &error)) << error;
     EXPECT_EQ(c.after, targetNames());
     for (const PackageEntry& entry : c.package) {
       EXPECT_EQ("new", readFile(fs::path(target_) / entry.name)) << entry.name;
     }
   }
+}
+
+// No main plug-in is ever replaced by an older one of its kind: an old signed
+// package must not bring back a hole that a newer version closed. The same
+// version installs again (a repair); other kinds are not compared.
+TEST_F(PackageInstallerTest, RefusesOlderMainPluginsAndInstallsTheSameOrNewer) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> before;  // placed in the target with content "old"
+    std::vector<std::string> package;
+    InstallStatus status;
+    std::string reason;  // the whole reason, when refused
+    std::set<std::string> after;
+  };
+  const InstallStatus kOlder = InstallStatus::kOlderThanInstalled;
+  const InstallStatus kInstalled = InstallStatus::kInstalled;
+  const Case cases[] = {
+      {"older",
+       {"zvkplugin_3.1.4.1.so"},
+       {"zvkplugin_2.95.0.1.so"},
+       kOlder,
+       "Package refused: 2.95.0.1 is older than the installed 3.1.4.1",
+       {}},
+      {"older by number, newer as text",
+       {"zvkplugin_3.1.4.10.so"},
+       {"zvkplugin_3.1.4.2.so"},
+       kOlder,
+       "Package refused: 3.1.4.2 is older than the installed 3.1.4.10",
+       {}},
+      {"older than a bundle folder in another case",
+       {"ZvkPlugin_4.0.0.0.plugin/Info"},
+       {"zvkplugin_3.9.9.9.so"},
+       kOlder,
+       "Package refused: 3.9.9.9 is older than the installed 4.0.0.0",
+       {}},
+      {"older than one of two installed",
+       {"zvkplugin_1.0.0.0.so", "zvkplugin_5.0.0.0.so"},
+       {"zvkplugin_3.0.0.0.so"},
+       kOlder,
+       "Package refused: 3.0.0.0 is older than the installed 5.0.0.0",
+       {}},
+      {"older variant beside a newer other one",
+       {"rzvkplugin_3.1.4.1.so"},
+       {"zvkplugin_9.0.0.0.so", "rzvkplugin_3.1.4.0.so"},
+       kOlder,
+       "Package refused: 3.1.4.0 is older than the installed 3.1.4.1",
+       {}},
+      {"newer by number",
+       {"zvkplugin_3.1.4.2.so"},
+       {"zvkplugin_3.1.4.10.so"},
+       kInstalled,
+       "",
+       {"zvkplugin_3.1.4.10.so"}},
+      {"the same version again",
+       {"zvkplugin_3.1.4.1.so"},
+       {"zvkplugin_3.1.4.1.so"},
+       kInstalled,
+       "",
+       {"zvkplugin_3.1.4.1.so"}},
+      {"the same version written otherwise",
+       {"ZVKPLUGIN_3.1.4.1.so"},
+       {"zvkplugin_3.01.4.1.so"},
+       kInstalled,
+       "",
+       {"zvkplugin_3.01.4.1.so"}},
+      {"other kinds are not compared",
+       {"rzvkplugin_9.0.0.0.so", "gzvkplugin_9.0.0.0.so", "zvkplugin_1.0.0.0.so"},
+       {"zvkplugin_2.0.0.0.so"},
+       kInstalled,
+       "",
+       {"rzvkplugin_9.0.0.0.so", "gzvkplugin_9.0.0.0.so", "zvkplugin_2.0.0.0.so"}},
+      {"an older copy deeper in the package is no main plug-in",
+       {"zvkplugin_3.0.0.0.so"},
+       {"old/zvkplugin_1.0.0.0.so"},
+       kInstalled,
+       "",
+       {"zvkplugin_3.0.0.0.so", "old"}},
+      {"two versions of one kind",
+       {},
+       {"zvkplugin_3.0.0.0.so", "ZVKPLUGIN_3.0.0.1.so"},
+       InstallStatus::kFailed,
+       "the package holds more than one zvkplugin_ main plug-in",
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(target_);
+    fs::create_directories(target_);
+    for (const std::string& name : c.before) placeInTarget(name, "old");
+    const std::set<std::string> before = targetNames();
+    std::vector<PackageEntry> entries;
+    for (const std::string& name : c.package) entries.push_back({PackageEntry::kFile, name, "new"});
+    writePackage(package_, entries);
+    std::string error;
+    EXPECT_EQ(c.status, installPackage(package_, target_, &error)) << error;
+    if (c.status == kInstalled) {
+      EXPECT_EQ(c.after, targetNames());
+      for (const std::string& name : c.package) {
+        EXPECT_EQ("new", readFile(fs::path(target_) / name)) << name;
+      }
+    } else {
+      EXPECT_EQ(c.reason, error);
+      EXPECT_EQ(before, targetNames());
+      for (const std::string& name : c.before) {
+        EXPECT_EQ("old", readFile(fs::path(target_) / name)) << name;
+      }
+    }
+  }
+}
+
+// The updater comes with the user's install or the system package: a package
+// that would replace it, anywhere, in any case, as any kind of entry, is refused.
+TEST_F(PackageInstallerTest, RefusesPackagesCarryingTheUpdatersOwnFiles) {
+  const std::vector<PackageEntry> refused[] = {
+      {{PackageEntry::kFile, "zvk-installer", "x"}},
+      {{PackageEntry::kFile, "libzvkinstallplugin.so", "x"}},
+      {{PackageEntry::kFile, "zvkplugin_9.0.0.0.so", "x"},
+       {PackageEntry::kFile, "ZVK-Installer", "x"}},
+      {{PackageEntry::kFile, "bin/zvk-installer", "x"}},
+      {{PackageEntry::kLink, "LibZvkInstallPlugin.so", "zvkplugin_9.0.0.0.so"}},
+      {{PackageEntry::kFolder, "zvk-installer/", ""}},
+  };
+  for (const std::vector<PackageEntry>& entries : refused) {
+    SCOPED_TRACE(entries.back().name);
+    fs::remove_all(target_);
+    placeInTarget("zvk-installer", "ours");
+    placeInTarget("zvkplugin_3.1.4.1.so", "old");
+    writePackage(package_, entries);
+    std::string error;
+    EXPECT_EQ(InstallStatus::kCarriesUpdaterFile, installPackage(package_, target_, &error));
+    EXPECT_EQ(0u, error.find("Package refused: it carries the updater's own file ")) << error;
+    EXPECT_EQ((std::set<std::string>{"zvk-installer", "zvkplugin_3.1.4.1.so"}), targetNames());
+    EXPECT_EQ("ours", readFile(fs::path(target_) / "zvk-installer"));
+  }
+  // Names that only start like them are ordinary files.
+  writePackage(package_, {{PackageEntry::kFile, "zvk-installer.txt", "x"},
+                          {PackageEntry::kFile, "libzvkinstallplugin.so.notes", "x"}});
+  std::string error;
+  EXPECT_EQ(InstallStatus::kInstalled, installPackage(package_, target_, &error)) << error;
+}
+
+// Another install holding the target past the bound fails this one without
+// touching anything; once it ends, the install goes ahead.
+TEST_F(PackageInstallerTest, WaitsForAnotherInstallOnlyUpToTheBound) {
+  placeInTarget("zvkplugin_2.0.0.0.so", "old");
+  writePackage(package_, {{PackageEntry::kFile, "zvkplugin_3.0.0.0.so", "new"}});
+  const int other = open(target_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_LE(0, other);
+  ASSERT_EQ(0, flock(other, LOCK_EX));
+  InstallOptions options;
+  options.lockWait = std::chrono::milliseconds(50);
+  std::string error;
+  EXPECT_EQ(InstallStatus::kTargetBusy, installPackage(package_, target_, &error, options));
+  EXPECT_EQ("another install into " + target_ + " did not end in time", error);
+  EXPECT_EQ(std::set<std::string>{"zvkplugin_2.0.0.0.so"}, targetNames());
+
+  close(other);
+  EXPECT_EQ(InstallStatus::kInstalled, installPackage(package_, target_, &error, options)) << error;
+  EXPECT_EQ(std::set<std::string>{"zvkplugin_3.0.0.0.so"}, targetNames());
+}
+
+// A staging folder left by a killed installer goes with the next install; a
+// folder of put-aside entries stays, as it may hold the only copy.
+TEST_F(PackageInstallerTest, RemovesStagingLeftByAKilledInstaller) {
+  placeInTarget(".zvk-staging-AbC123/zvkplugin_1.0.0.0.so", "half");
+  placeInTarget(".zvk-replaced-AbC123/zvkplugin_0.9.0.0.so", "kept");
+  writePackage(package_, {{PackageEntry::kFile, "zvkplugin_3.0.0.0.so", "new"}});
+  std::string error;
+  EXPECT_EQ(InstallStatus::kInstalled, installPackage(package_, target_, &error)) << error;
+  EXPECT_EQ((std::set<std::string>{".zvk-replaced-AbC123", "zvkplugin_3.0.0.0.so"}), targetNames());
 }
 
 // Keeps a folder where it is, also for root: with the immutable attribute
@@ -204,13 +377,53 @@ TEST_F(PackageInstallerTest, AMoveThatFailsHalfwayPutsEverythingBack) {
   writePackage(package_, {{PackageEntry::kFile, "keep.so", "new"},
                           {PackageEntry::kFile, "zvkplugin_3.1.4.1.so", "v3"}});
   std::string error;
-  EXPECT_FALSE(installPackage(package_, target_, &error));
+  EXPECT_EQ(InstallStatus::kFailed, installPackage(package_, target_, &error));
   EXPECT_EQ(0u, error.find("cannot remove the other version " + target_ + "/zvkplugin_2.91.0.7: "))
       << error;
   EXPECT_EQ(before, targetNames());
   EXPECT_EQ("old", readFile(fs::path(target_) / "keep.so"));
   EXPECT_EQ("v1", readFile(fs::path(target_) / "zvkplugin_1.0.0.1.so"));
   EXPECT_EQ("v2", readFile(fs::path(target_) / "zvkplugin_2.91.0.7/Info.txt"));
+}
+
+// A file system that stops taking renames after a number of them (full,
+// turned read-only, or pulled away mid-install).
+int renamesLeft = 0;
+int renameUntilRefused(const char* from, const char* to) {
+  if (renamesLeft-- > 0) return std::rename(from, to);
+  errno = EROFS;
+  return -1;
+}
+
+// Moves: keep.so aside, the new keep.so in, then the new main plug-in in.
+TEST_F(PackageInstallerTest, MovesThatTheFileSystemRefuses) {
+  InstallOptions options;
+  options.rename = renameUntilRefused;
+  const std::string refusal = std::strerror(EROFS);
+  writePackage(package_, {{PackageEntry::kFile, "keep.so", "new"},
+                          {PackageEntry::kFile, "zvkplugin_3.1.4.1.so", "v3"}});
+  std::string error;
+
+  // The very first move: the old entry cannot be set aside, nothing changed.
+  placeInTarget("keep.so", "old");
+  renamesLeft = 0;
+  EXPECT_EQ(InstallStatus::kFailed, installPackage(package_, target_, &error, options));
+  EXPECT_EQ("cannot replace " + target_ + "/keep.so: " + refusal, error);
+  EXPECT_EQ(std::set<std::string>{"keep.so"}, targetNames());
+  EXPECT_EQ("old", readFile(fs::path(target_) / "keep.so"));
+
+  // The third move fails and so does every move back: what was set aside is
+  // kept, never deleted, in the folder the reason names.
+  renamesLeft = 2;
+  EXPECT_EQ(InstallStatus::kFailed, installPackage(package_, target_, &error, options));
+  const std::string head = "cannot install " + target_ + "/zvkplugin_3.1.4.1.so: " + refusal +
+                           "; not everything could be put back, the rest is in ";
+  ASSERT_EQ(0u, error.find(head)) << error;
+  const fs::path kept = error.substr(head.size());
+  EXPECT_EQ(fs::path(target_), kept.parent_path());
+  EXPECT_EQ("old", readFile(kept / "keep.so"));
+  EXPECT_EQ((std::set<std::string>{"keep.so", kept.filename().string()}), targetNames());
+  EXPECT_EQ("new", readFile(fs::path(target_) / "keep.so"));
 }
 
 // Each refused package leaves the target exactly as it was.
@@ -225,6 +438,8 @@ TEST_F(PackageInstallerTest, RefusesPackagesThatCouldLeaveTheTarget) {
       {"dot-dot", {{PackageEntry::kFile, "../evil", "x"}}, "leaves the target"},
       {"inner dot-dot", {{PackageEntry::kFile, "a/../../evil", "x"}}, "leaves the target"},
       {"absolute link", {{PackageEntry::kLink, "l", "/etc"}}, "link leaves the target"},
+      {"link without a target", {{PackageEntry::kLink, "l", ""}}, "link without a target: l"},
+      {"nameless entry", {{PackageEntry::kFile, "", "x"}}, "an entry has no name"},
       {"upward link", {{PackageEntry::kLink, "l", "a/../.."}}, "link leaves the target"},
       {"write through a link",
        {{PackageEntry::kFolder, "d", ""},
@@ -249,7 +464,7 @@ TEST_F(PackageInstallerTest, RefusesPackagesThatCouldLeaveTheTarget) {
     placeInTarget("keep.so", "kept");
     writePackage(package_, c.entries);
     std::string error;
-    EXPECT_FALSE(installPackage(package_, target_, &error));
+    EXPECT_EQ(InstallStatus::kFailed, installPackage(package_, target_, &error));
     EXPECT_NE(std::string::npos, error.find(c.reason)) << error;
     EXPECT_EQ(std::set<std::string>{"keep.so"}, targetNames());
     EXPECT_EQ("kept", readFile(fs::path(target_) / "keep.so"));
@@ -294,7 +509,7 @@ TEST_F(PackageInstallerTest, DamagedOrMissingPackagesInstallNothing) {
     fs::remove(package_);
     if (!c.bytes.empty()) std::ofstream(package_) << c.bytes;
     std::string error;
-    EXPECT_FALSE(installPackage(package_, target_, &error));
+    EXPECT_EQ(InstallStatus::kFailed, installPackage(package_, target_, &error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(std::set<std::string>{"keep.so"}, targetNames());
   }
@@ -309,7 +524,7 @@ TEST_F(PackageInstallerTest, InstallsContentLyingPastTwoGibibytes) {
   writePackage(package_, {sparse});
 
   std::string error;
-  ASSERT_TRUE(installPackage(package_, target_, &error)) << error;
+  ASSERT_EQ(InstallStatus::kInstalled, installPackage(package_, target_, &error)) << error;
   const fs::path file = fs::path(target_) / "big.so";
   EXPECT_EQ(static_cast<boost::uintmax_t>(at + 4), fs::file_size(file));
   std::ifstream in(file.string(), std::ios::binary);
@@ -343,6 +558,15 @@ TEST_F(PackageInstallerTest, CommandLineExitStatus) {
   EXPECT_EQ(1, runTool("-pkg '" + (root_ / "none.tgz").string() + "' -target " + target,
                        &error_output, root_));
   EXPECT_EQ(0u, error_output.find("zvk-installer: cannot read package ")) << error_output;
+
+  writePackage(package_, {{PackageEntry::kFile, "zvkplugin_2.0.0.1.so", "x"}});
+  EXPECT_EQ(3, runTool("-pkg " + pkg + " -target " + target, &error_output, root_));
+  EXPECT_EQ("zvk-installer: Package refused: 2.0.0.1 is older than the installed 3.0.0.1\n",
+            error_output);
+  writePackage(package_, {{PackageEntry::kFile, "zvk-installer", "x"}});
+  EXPECT_EQ(4, runTool("-pkg " + pkg + " -target " + target, &error_output, root_));
+  EXPECT_EQ("zvk-installer: Package refused: it carries the updater's own file zvk-installer\n",
+            error_output);
 }
 
 }  // namespace

@@ -14,6 +14,15 @@ namespace installer {
 // any other name.
 std::string mainPluginKind(const std::string& name);
 
+// The version of a main plug-in name (one mainPluginKind names), as written
+// there, e.g. "3.1.4.10"; empty for any other name.
+std::string mainPluginVersion(const std::string& name);
+
+// Orders two versions of four "."-separated numbers as numbers, field by
+// field, whatever their length or leading zeros ("3.1.4.10" is newer than
+// "3.1.4.2"): negative, zero or positive as `a` is older, the same or newer.
+int compareVersions(const std::string& a, const std::string& b);
+
 }  // namespace installer
 }  // namespace zvk
 

@@ -4,14 +4,18 @@
 #include <archive_entry.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include <boost/filesystem.hpp>
@@ -26,9 +30,16 @@ namespace {
 
 class Failure {
  public:
-  explicit Failure(std::string reason) : reason(std::move(reason)) {}
+  explicit Failure(std::string reason, InstallStatus status = InstallStatus::kFailed)
+      : reason(std::move(reason)), status(status) {}
   std::string reason;
+  InstallStatus status;
 };
+
+// The updater's own files, as the user's install or the system package lays
+// them out beside each other; a package bringing one could replace the
+// updater that checks the next package.
+const char* const kUpdaterFiles[] = {"zvk-installer", "libzvkinstallplugin.so"};
 
 std::string systemError(const std::string& what) { return what + ": " + std::strerror(errno); }
 
@@ -62,6 +73,26 @@ std::string checkedEntryName(const char* raw) {
     cleaned += (cleaned.empty() ? "" : "/") + part;
   }
   return cleaned;
+}
+
+bool equalIgnoringAsciiCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// Anywhere in the package, in any case: a file system that ignores case
+// would make a differently written name the same file.
+void refuseUpdaterFiles(const std::string& name) {
+  for (const std::string& part : componentsOf(name)) {
+    for (const char* own : kUpdaterFiles) {
+      if (equalIgnoringAsciiCase(part, own)) {
+        throw Failure("Package refused: it carries the updater's own file " + name,
+                      InstallStatus::kCarriesUpdaterFile);
+      }
+    }
+  }
 }
 
 // Links may only point sideways or down inside the package.
@@ -125,6 +156,7 @@ void writeFile(archive* reader, const std::string& path, mode_t mode) {
 void unpackEntry(archive* reader, archive_entry* entry, const std::string& staging) {
   const std::string name = checkedEntryName(archive_entry_pathname(entry));
   if (name.empty()) return;  // the package's own top folder "."
+  refuseUpdaterFiles(name);
   if (archive_entry_hardlink(entry)) throw Failure("hard links are not installed: " + name);
   makeParents(staging, name);
   const std::string path = staging + "/" + name;
@@ -173,21 +205,23 @@ std::string makeTemporaryFolder(const std::string& inside, const char* tag) {
 // moved so far, in reverse order.
 class MoveJournal {
  public:
+  explicit MoveJournal(int (*rename)(const char*, const char*)) : rename_(rename) {}
   void move(const std::string& from, const std::string& to, const std::string& failure) {
-    if (rename(from.c_str(), to.c_str()) != 0) throw Failure(systemError(failure));
+    if (rename_(from.c_str(), to.c_str()) != 0) throw Failure(systemError(failure));
     done_.emplace_back(from, to);
   }
   // False when something could not be put back.
   bool undo() {
     bool whole = true;
     for (auto it = done_.rbegin(); it != done_.rend(); ++it) {
-      if (rename(it->second.c_str(), it->first.c_str()) != 0) whole = false;
+      if (rename_(it->second.c_str(), it->first.c_str()) != 0) whole = false;
     }
     done_.clear();
     return whole;
   }
 
  private:
+  int (*rename_)(const char*, const char*);
   std::vector<std::pair<std::string, std::string>> done_;  // from, to
 };
 
@@ -200,21 +234,40 @@ std::vector<std::string> sortedNamesIn(const std::string& folder) {
   return names;
 }
 
-// The entries of `target` that are other versions of a main plug-in that the
-// package brings: left beside the new one, they would still be loaded by the
-// browser and could still be the version the plug-in reports.
-std::vector<std::string> otherVersionsIn(const std::string& target,
-                                         const std::vector<std::string>& incoming) {
-  std::set<std::string> kinds;
+// The main plug-ins a package brings, by kind: one version of each at most,
+// since the browser would load both and the folder is to hold one.
+std::map<std::string, std::string> incomingVersions(const std::vector<std::string>& incoming) {
+  std::map<std::string, std::string> versions;
   for (const std::string& name : incoming) {
     const std::string kind = mainPluginKind(name);
-    if (!kind.empty()) kinds.insert(kind);
+    if (kind.empty()) continue;
+    if (!versions.emplace(kind, mainPluginVersion(name)).second) {
+      throw Failure("the package holds more than one " + kind + " main plug-in");
+    }
   }
+  return versions;
+}
+
+// The entries of `target` that are other versions of a main plug-in that the
+// package brings: left beside the new one, they would still be loaded by the
+// browser and could still be the version the plug-in reports. None may be
+// newer than the one the package brings.
+std::vector<std::string> otherVersionsIn(const std::string& target,
+                                         const std::vector<std::string>& incoming) {
+  const std::map<std::string, std::string> versions = incomingVersions(incoming);
   std::vector<std::string> others;
-  if (kinds.empty()) return others;
+  if (versions.empty()) return others;
   const std::set<std::string> replaced(incoming.begin(), incoming.end());
   for (const std::string& name : sortedNamesIn(target)) {
-    if (!replaced.count(name) && kinds.count(mainPluginKind(name))) others.push_back(name);
+    const auto brought = versions.find(mainPluginKind(name));
+    if (brought == versions.end()) continue;
+    const std::string installed = mainPluginVersion(name);
+    if (compareVersions(brought->second, installed) < 0) {
+      throw Failure(
+          "Package refused: " + brought->second + " is older than the installed " + installed,
+          InstallStatus::kOlderThanInstalled);
+    }
+    if (!replaced.count(name)) others.push_back(name);
   }
   return others;
 }
@@ -224,12 +277,12 @@ std::vector<std::string> otherVersionsIn(const std::string& target,
 // entries aside in `replaced`. On a failure everything moved so far goes back;
 // `rolledBack` tells whether that worked.
 void moveIntoPlace(const std::string& staging, const std::string& target,
-                   const std::string& replaced, bool* rolledBack) {
+                   const std::string& replaced, const InstallOptions& options, bool* rolledBack) {
   const std::vector<std::string> names = sortedNamesIn(staging);
   if (names.empty()) throw Failure("the package holds no files");
   const std::vector<std::string> others = otherVersionsIn(target, names);
 
-  MoveJournal journal;
+  MoveJournal journal(options.rename);
   try {
     for (const std::string& name : names) {
       const std::string destination = target + "/" + name;
@@ -249,20 +302,70 @@ void moveIntoPlace(const std::string& staging, const std::string& target,
   }
 }
 
+// Holds the install lock of a target folder: flock on the folder's own
+// descriptor, so that nothing is added to the folder, and the lock goes with
+// the process however it ends.
+class TargetLock {
+ public:
+  TargetLock(const std::string& target, std::chrono::milliseconds wait)
+      : fd_(open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ < 0) throw Failure(systemError("cannot open " + target));
+    // flock has no time limit of its own; asking again now and then keeps
+    // the bound without a signal that could cut into the install.
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      if (errno != EWOULDBLOCK && errno != EINTR) {
+        close(fd_);
+        throw Failure(systemError("cannot lock " + target));
+      }
+      if (std::chrono::steady_clock::now() >= deadline) {
+        close(fd_);
+        throw Failure("another install into " + target + " did not end in time",
+                      InstallStatus::kTargetBusy);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  ~TargetLock() { close(fd_); }
+  TargetLock(const TargetLock&) = delete;
+  TargetLock& operator=(const TargetLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+// Staging folders of an installer that was killed: with the lock held no
+// other install is running, so they are only in the way. Folders of put-aside
+// entries are kept: they may hold the only copy of something.
+void removeAbandonedStaging(const std::string& target) {
+  for (const std::string& name : sortedNamesIn(target)) {
+    if (name.compare(0, 13, ".zvk-staging-") == 0) {
+      boost::system::error_code ignored;
+      fs::remove_all(target + "/" + name, ignored);
+    }
+  }
+}
+
 }  // namespace
 
-bool installPackage(const std::string& package, const std::string& target, std::string* error) {
+InstallStatus installPackage(const std::string& package, const std::string& target,
+                             std::string* error, const InstallOptions& options) {
   std::string staging, replaced;
-  bool installed = false, rolledBack = true;
+  InstallStatus status = InstallStatus::kFailed;
+  bool rolledBack = true;
+  std::unique_ptr<TargetLock> lock;
   try {
     fs::create_directories(target);
+    lock.reset(new TargetLock(target, options.lockWait));
+    removeAbandonedStaging(target);
     staging = makeTemporaryFolder(target, "zvk-staging");
     replaced = makeTemporaryFolder(target, "zvk-replaced");
     unpack(package, staging);
-    moveIntoPlace(staging, target, replaced, &rolledBack);
-    installed = true;
+    moveIntoPlace(staging, target, replaced, options, &rolledBack);
+    status = InstallStatus::kInstalled;
   } catch (const Failure& failure) {
     *error = failure.reason;
+    status = failure.status;
   } catch (const std::exception& e) {
     *error = e.what();
   }
@@ -274,7 +377,7 @@ bool installPackage(const std::string& package, const std::string& target, std::
   } else if (!replaced.empty()) {
     fs::remove_all(replaced, ignored);
   }
-  return installed;
+  return status;
 }
 
 }  // namespace installer

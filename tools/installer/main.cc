@@ -1,5 +1,8 @@
 // zvk-installer -pkg PACKAGE -target FOLDER
-// Exit status 0 when installed; otherwise 1 with the reason on standard error.
+// Exit status 0 when installed, 2 on wrong usage, otherwise the InstallStatus
+// of the failure (1 failed, 3 older than the installed version, 4 brings an
+// updater file, 5 another install held the target too long), with the reason
+// on standard error in one line.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -31,9 +34,10 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  if (!zvk::installer::installPackage(package, target, &error)) {
+  const zvk::installer::InstallStatus status =
+      zvk::installer::installPackage(package, target, &error);
+  if (status != zvk::installer::InstallStatus::kInstalled) {
     std::fprintf(stderr, "zvk-installer: %s\n", error.c_str());
-    return 1;
   }
-  return 0;
+  return static_cast<int>(status);
 }

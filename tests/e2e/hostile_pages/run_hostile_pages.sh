@@ -83,7 +83,7 @@ if grep -q '^refused file\|^allowed file' "$here/cases.txt"; then
   run_browser "file://$files/hostile_top.html?run=file"
 fi
 
-# Request lines look like "[TIME] request: http://www.fennolark.com/fetch/c01.tgz -> ...".
+# Request lines look like "[TIME] request: https://www.fennolark.com/fetch/c01.tgz -> ...".
 fetched() { grep -qE "(^|\] )request: [^ ]*/fetch/$1\.tgz " "$work/output.txt"; }
 status=0
 for name in "${refused[@]}"; do

@@ -13,7 +13,9 @@
 # which the browser tool maps to its server as well. Pages named *_signed
 # run a plug-in library built with a package key: the runner signs the real
 # package with that key's SECRET_KEY (minisign, no password) and serves it
-# beside copies that must be refused (see sign_packages).
+# beside copies that must be refused (see sign_packages). The *_rollback_signed
+# page runs over an installed main plug-in of the package's own version and
+# is also offered an older one, genuinely signed.
 set -euo pipefail
 page=$1 browser=$2 plugins=$3 probe_plugins=$4 secret_key=${5:-}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -62,6 +64,10 @@ sign_packages() {
   cp "$packages/zvkplugin_9.8.7.6.tgz" "$packages/renamed/zvkplugin_9.8.7.7.tgz"
   cp "$packages/zvkplugin_9.8.7.6.tgz.minisig" "$packages/renamed/zvkplugin_9.8.7.7.tgz.minisig"
   cp "$packages/zvkplugin_9.8.7.6.tgz" "$packages/unsigned/"
+  mkdir -p "$packages/older" "$work/older/zvkplugin_9.8.7.5.plugin"
+  echo "main plug-in 9.8.7.5" > "$work/older/zvkplugin_9.8.7.5.plugin/Info.txt"
+  tar -czf "$packages/older/zvkplugin_9.8.7.5.tgz" -C "$work/older" zvkplugin_9.8.7.5.plugin
+  minisign -S -s "$secret_key" -m "$packages/older/zvkplugin_9.8.7.5.tgz" </dev/null >/dev/null
 }
 case "$page" in
   *_signed)
@@ -77,6 +83,10 @@ host=www.fennolark.com
 case "$page" in *_lookalike) host=www.evilfennolark.com ;; esac
 # The update pages update an older main plug-in, which the update replaces.
 case "$page" in
+  *_rollback_signed)
+    mkdir -p "$home/.mozilla/plugins/zvkplugin_9.8.7.6.plugin"
+    echo "installed copy" > "$home/.mozilla/plugins/zvkplugin_9.8.7.6.plugin/Info.txt"
+    ;;
   *_update|*_signed)
     mkdir -p "$home/.mozilla/plugins/zvkplugin_2.91.0.7.plugin"
     echo "main plug-in 2.91.0.7" > "$home/.mozilla/plugins/zvkplugin_2.91.0.7.plugin/Info.txt"
@@ -101,6 +111,11 @@ expected=("Creating zvkautoinstall plugin ")
 case "$page" in
   *_lookalike) expected+=("Site is INVALID ") ;;
   *_update|*_promise|*_example|*_framed) expected+=("Site is VALID " "Request for URL " "installer return code  is: 0") ;;
+  *_rollback_signed)
+    expected+=("Site is VALID " "Package signature verified"
+               "zvk-installer: Package refused: 9.8.7.5 is older than the installed 9.8.7.6"
+               "installer return code  is: 768" "installer return code  is: 0")
+    ;;
   *_signed)
     expected+=("Site is VALID " "installer return code  is: 0" "Package signature verified"
                "Package signature refused: bad signature, the package is not what was signed"
@@ -121,6 +136,13 @@ echo "log file ${logs[0]##*/} holds the expected lines"
 # A refused package is neither stored nor installed: of the four requests of
 # the signed page only the genuine package reaches the downloads folder.
 case "$page" in
+  *_rollback_signed)
+    if [ "$(cat "$home/.mozilla/plugins/zvkplugin_9.8.7.6.plugin/Info.txt")" != "main plug-in 9.8.7.6" ]; then
+      echo "the same version was not installed again" >&2
+      exit 1
+    fi
+    echo "the older package was refused and the same version installed again"
+    ;;
   *_signed)
     for line in "installerPath " "Create process started" "installer return code  is: "; do
       count=$(grep -cF -- "$line" "${logs[0]}" || true)
