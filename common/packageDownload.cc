@@ -18,8 +18,8 @@ PackageDownloadPtr PackageDownload::start(const FB::BrowserHostPtr& host,
       boost::make_shared<PackageDownload>(makeFile, maxBytes, progress, ended);
   download->m_self = download;
   FB::BrowserStreamRequest asked(request);
-  asked.callback = FB::DownloadCallback();
-  asked.observer = FB::DownloadObserver();
+  asked.callback.clear();
+  asked.observer.clear();
   asked.sink = FB::PluginEventSinkPtr();
   FB::BrowserStreamPtr stream;
   try {
