@@ -128,7 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::string error;
   const bool installed =
-      zvk::installer::installPackage(kPackage.string(), kTarget.string(), &error);
+      zvk::installer::installPackage(kPackage.string(), kTarget.string(), &error) ==
+      zvk::installer::InstallStatus::kInstalled;
   if (!installed && error.empty()) std::abort();  // a refusal always says why
   // A refused package leaves the (new, empty) target as it was.
   if (!installed && !fs::is_empty(kTarget)) {
