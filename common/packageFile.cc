@@ -50,21 +50,6 @@ int createLocked(const std::string& folder, std::string* path) {
   return -1;
 }
 
-bool writeAll(int fd, uint64_t offset, const uint8_t* data, size_t length) {
-  while (length) {
-    const ssize_t done = pwrite(fd, data, length, static_cast<off_t>(offset));
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) {
-      if (done == 0) errno = EIO;
-      return false;
-    }
-    data += done;
-    length -= static_cast<size_t>(done);
-    offset += static_cast<uint64_t>(done);
-  }
-  return true;
-}
-
 boost::optional<PackageHash> hashFile(int fd, size_t size) {
   PackageHasher hasher;
   std::unique_ptr<uint8_t[]> block(new uint8_t[kReadBackBlock]);
@@ -106,7 +91,7 @@ PackageFile::PackageFile(const std::string& folder, uint64_t maxBytes, bool hash
     throw std::runtime_error("could not create a package file in " + folder + ": " +
                              strerror(errno));
   }
-  if (hashes) m_hasher.reset(new BackgroundPackageHasher);
+  m_writer.reset(new PackageWriter(m_fd, hashes));
 }
 
 PackageFile::~PackageFile() {
@@ -119,7 +104,7 @@ bool PackageFile::fail(const std::string& why) {
     m_error = why;
     LOG(LS_ERROR) << "Could not write the package " << m_path << ": " << why;
   }
-  if (m_hasher) m_hasher->stop();
+  if (m_writer) m_writer->stop();
   return false;
 }
 
@@ -128,18 +113,18 @@ bool PackageFile::write(size_t offset, const uint8_t* data, size_t length) {
   if (length > m_maxBytes || offset > m_maxBytes - length) {
     return fail("the package is larger than " + std::to_string(m_maxBytes) + " bytes");
   }
-  if (!writeAll(m_fd, offset, data, length)) return fail(strerror(errno));
-  if (m_hasher) m_hasher->add(offset, data, length);
+  if (!m_writer->add(offset, data, length)) return fail(m_writer->error());
   return true;
 }
 
 bool PackageFile::finish(size_t size) {
   if (failed() || m_finished) return false;
   if (size > m_maxBytes) return fail("the package is larger than " + std::to_string(m_maxBytes));
+  if (!m_writer->finish()) return fail(m_writer->error());
   // Cuts what lay past the end, or adds the zeros of bytes that never came.
   if (ftruncate(m_fd, static_cast<off_t>(size)) != 0) return fail(strerror(errno));
-  if (m_hasher) m_hash = m_hasher->finish(size);
-  m_hasher.reset();
+  m_hash = m_writer->hash(size);
+  m_writer.reset();
   m_size = size;
   m_finished = true;
   return true;
@@ -160,7 +145,7 @@ bool PackageFile::moveTo(const std::string& path) {
 }
 
 void PackageFile::discard() {
-  if (m_hasher) m_hasher->stop();
+  if (m_writer) m_writer->stop();
   if (m_fd >= 0 && !m_moved && !m_path.empty()) {
     ::unlink(m_path.c_str());
     m_path.clear();

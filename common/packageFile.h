@@ -2,9 +2,10 @@
 #define COMMON_PACKAGEFILE_H_
 
 // A downloaded package written to disk as it arrives, delivery by delivery,
-// and hashed on the way (BackgroundPackageHasher), so that the plug-in never
-// holds more than a few MiB of it and the end of a download has little left
-// to do. The bytes are written where the browser says they belong; the
+// and hashed on the way, both on a thread of their own (PackageWriter), so
+// that the plug-in never holds more than a few MiB of it, the browser's main
+// thread only hands the bytes over, and the end of a download has little
+// left to do. The bytes are written where the browser says they belong; the
 // package is the first `size` bytes once the download ends, bytes that
 // never arrived reading as zero (the in-memory download's meaning).
 //
@@ -25,8 +26,8 @@
 #include <boost/optional.hpp>
 #include <boost/shared_ptr.hpp>
 
-#include "common/backgroundPackageHasher.h"
 #include "common/packageVerifier.h"
+#include "common/packageWriter.h"
 
 namespace zvk {
 
@@ -40,10 +41,13 @@ class PackageFile {
   PackageFile(const PackageFile&) = delete;
   PackageFile& operator=(const PackageFile&) = delete;
 
-  // False once a write failed (the disk full, a file-size limit, the folder
-  // gone) or the package went past the bound; error() says why.
+  // False once the package went past the bound or a write failed (the disk
+  // full, a file-size limit, the folder gone); error() says why. The writes
+  // themselves happen a moment later: a failed one is told by the next
+  // call, or by finish().
   bool write(size_t offset, const uint8_t* data, size_t length);
-  // Ends the package at `size` bytes and closes it for writing.
+  // Waits for the writes, then ends the package at `size` bytes and closes
+  // it for writing.
   bool finish(size_t size);
   // After finish(): the hash of the finished file, taken as it arrived, or
   // read back from it when the bytes came out of order. None on a read error.
@@ -79,7 +83,7 @@ class PackageFile {
   std::string m_path;
   int m_fd = -1;
   const uint64_t m_maxBytes;
-  std::unique_ptr<BackgroundPackageHasher> m_hasher;
+  std::unique_ptr<PackageWriter> m_writer;
   boost::optional<PackageHash> m_hash;
   size_t m_size = 0;
   bool m_finished = false;

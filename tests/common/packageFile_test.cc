@@ -153,7 +153,8 @@ TEST_F(PackageFileTest, PassingTheBoundFailsAndLeavesNoFile) {
 }
 
 // A file-size limit stands in for a full disk: the write fails midway with
-// the same meaning.
+// the same meaning. The bytes are written a moment after they are handed
+// over, so the failure is told by a later write or, at the latest, by the end.
 TEST_F(PackageFileTest, AWriteThatFailsMidwayLeavesTheFolderAsItWas) {
   folder.touch("earlier.tgz");
   const std::string package = packageOf(64 << 10);
@@ -163,18 +164,20 @@ TEST_F(PackageFileTest, AWriteThatFailsMidwayLeavesTheFolderAsItWas) {
   struct rlimit limited = before;
   limited.rlim_cur = 16 << 10;
   ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &limited));
-  bool firstTaken, secondTaken;
+  bool firstTaken, finished;
   std::string error;
   {
     PackageFile file(folder.path(), uint64_t(1) << 40, true);
     firstTaken = file.write(0, at(package, 0), 8 << 10);
-    secondTaken = file.write(8 << 10, at(package, 8 << 10), package.size() - (8 << 10));
+    file.write(8 << 10, at(package, 8 << 10), package.size() - (8 << 10));
+    finished = file.finish(package.size());
     error = file.error();
+    EXPECT_FALSE(file.write(0, at(package, 0), 1)) << "a failed file takes nothing more";
   }
   setrlimit(RLIMIT_FSIZE, &before);
   signal(SIGXFSZ, oldHandler);
   EXPECT_TRUE(firstTaken);
-  EXPECT_FALSE(secondTaken);
+  EXPECT_FALSE(finished);
   EXPECT_NE(std::string::npos, error.find("too large")) << error;
   EXPECT_EQ(std::vector<std::string>{"earlier.tgz"}, entries(folder.path()));
 }

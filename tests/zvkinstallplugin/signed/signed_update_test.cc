@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <boost/filesystem.hpp>
 
-#include "common/backgroundPackageHasher.h"
+#include "common/packageWriter.h"
 #include "tests/common/minisign_tool.h"
 #include "tests/common/os_test_support.h"
 #include "tests/support/bounded_wait.h"
@@ -164,8 +164,8 @@ TEST_F(SignedUpdateTest, DownloadEndedEarlyLeavesNoThreadBehind) {
     EXPECT_EQ(c.failures, functions.failures) << c.name;
     EXPECT_TRUE(functions.successes.empty()) << c.name;
     EXPECT_TRUE(downloadsFolderIsEmpty()) << c.name;
-    EXPECT_TRUE(zvk_test::waitUntil("the package hasher's thread to end", [] {
-      return zvk_test::threadsNamed(zvk::BackgroundPackageHasher::kThreadName) == 0;
+    EXPECT_TRUE(zvk_test::waitUntil("the package writer's thread to end", [] {
+      return zvk_test::threadsNamed(zvk::PackageWriter::kThreadName) == 0;
     })) << c.name;
   }
   EXPECT_FALSE(sandbox().installerRan());
