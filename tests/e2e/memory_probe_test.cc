@@ -1,5 +1,7 @@
 #include "tools/browser/memory_probe.h"
 
+#include <dlfcn.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -19,5 +21,18 @@ TEST(MemoryProbeTest, ReadsTheResidentSizeLineOnly) {
         << c.status;
   }
 }
+
+#ifdef ZVK_FIXTURE_LIBRARY
+// The fixture library counts its live objects; the probe only reads a
+// library that is loaded already.
+TEST(MemoryProbeTest, ReadsTheLiveObjectsOfALoadedTestLibraryOnly) {
+  EXPECT_EQ(-1, zvk::browser::liveObjectsOf("libzvkfixture.so")) << "not loaded yet";
+  void* fixture = dlopen(ZVK_FIXTURE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_TRUE(fixture) << dlerror();
+  EXPECT_EQ(0, zvk::browser::liveObjectsOf("libzvkfixture.so"));
+  EXPECT_EQ(-1, zvk::browser::liveObjectsOf("libc.so.6")) << "a library that keeps no count";
+  dlclose(fixture);
+}
+#endif
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <boost/thread/thread.hpp>
 
+#include "LiveObjects.h"
 #include "PluginCore/PluginCore.h"
 #include "ScriptingCore/JSAPIAuto.h"
 
@@ -50,6 +51,7 @@ class FixtureApi : public FB::JSAPIAuto {
  private:
   boost::weak_ptr<FB::PluginCore> m_core;
   FB::variant m_value;
+  LiveMark m_live;  // declared first of the two: it goes after the workers
   boost::thread_group m_workers;
 };
 

@@ -8,6 +8,7 @@
 #include "FixtureApi.h"
 #include "FixtureStreams.h"
 #include "FixtureWindow.h"
+#include "LiveObjects.h"
 #include "PluginCore/FactoryBase.h"
 #include "PluginCore/PluginEvent.h"
 
@@ -50,6 +51,7 @@ class FixturePlugin : public FB::PluginCore {
   const bool direct;  // methods without method objects
   bool attached = false;
   WindowEventLogPtr windowEvents = boost::make_shared<WindowEventLog>();
+  LiveMark live;
 };
 
 class FixtureFactory : public FB::FactoryBase {
@@ -60,6 +62,11 @@ class FixtureFactory : public FB::FactoryBase {
 };
 
 }  // namespace fixture
+
+// For a test browser: see LiveObjects.h.
+extern "C" __attribute__((visibility("default"))) int zvkTestLiveObjects() {
+  return fixture::LiveMark::count().load();
+}
 
 namespace FB {
 

@@ -1,5 +1,7 @@
 #include "tools/browser/memory_probe.h"
 
+#include <dlfcn.h>
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QWebFrame>
@@ -25,11 +27,26 @@ double MemoryProbe::residentKilobytes() const {
 
 void MemoryProbe::collectGarbage() const { QWebSettings::clearMemoryCaches(); }
 
+int MemoryProbe::liveObjects(const QString& library) const {
+  return liveObjectsOf(library.toLocal8Bit().constData());
+}
+
 double residentKilobytesIn(const QString& statusText) {
   static const QRegularExpression line(QStringLiteral("^VmRSS:\\s*(\\d+)\\s*kB$"),
                                        QRegularExpression::MultilineOption);
   const QRegularExpressionMatch match = line.match(statusText);
   return match.hasMatch() ? match.captured(1).toDouble() : -1;
+}
+
+int liveObjectsOf(const char* library) {
+  // Only a library already loaded: it is looked up, never loaded here.
+  void* handle = dlopen(library, RTLD_LAZY | RTLD_NOLOAD);
+  if (!handle) return -1;
+  typedef int (*Count)();
+  const Count count = reinterpret_cast<Count>(dlsym(handle, "zvkTestLiveObjects"));
+  const int live = count ? count() : -1;
+  dlclose(handle);
+  return live;
 }
 
 }  // namespace browser

@@ -23,6 +23,10 @@ class MemoryProbe : public QObject {
   // Drops the engine's memory caches and collects script garbage now, so
   // what stays is what is still referenced.
   Q_INVOKABLE void collectGarbage() const;
+  // How many objects a loaded test plug-in library (by its file name) says
+  // it has alive, through its exported zvkTestLiveObjects(); -1 when no such
+  // library is loaded or it keeps no count.
+  Q_INVOKABLE int liveObjects(const QString& library) const;
 
  private slots:
   void expose();
@@ -33,6 +37,8 @@ class MemoryProbe : public QObject {
 
 // VmRSS from a /proc/<pid>/status text, -1 when it holds none.
 double residentKilobytesIn(const QString& statusText);
+// MemoryProbe::liveObjects for a library file name.
+int liveObjectsOf(const char* library);
 
 }  // namespace browser
 }  // namespace zvk
