@@ -66,7 +66,8 @@ bool parseOptions(const QStringList& arguments, Options* options, QString* messa
   const QCommandLineOption memoryProbe(
       "memory-probe",
       "Give the page window.zvkBrowser with residentKilobytes() (this "
-      "process's VmRSS) and collectGarbage().");
+      "process's VmRSS), collectGarbage() and liveObjects(library) (a "
+      "test plug-in library's count of its live objects).");
   const QCommandLineOption screenshot(
       "screenshot",
       "At the verdict, save the whole screen as a PNG file (what the X server "
