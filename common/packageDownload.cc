@@ -1,9 +1,12 @@
 #include "common/packageDownload.h"
 
+#include <algorithm>
 #include <exception>
+#include <limits>
 #include <utility>
 
 #include <boost/make_shared.hpp>
+#include <boost/weak_ptr.hpp>
 
 #include "ScriptingCore/BrowserHost.h"
 #include "talk/base/logging.h"
@@ -51,10 +54,20 @@ bool PackageDownload::ready(FB::BrowserStream* stream) {
     LOG(LS_ERROR) << "Package refused: " << stream->length() << " bytes announced, more than "
                   << m_maxBytes;
   } else if ((m_file = m_makeFile())) {
+    holdBackWhileWriting(stream, m_file);
     return true;
   }
   abandon();
   return false;
+}
+
+void PackageDownload::holdBackWhileWriting(FB::BrowserStream* stream, const PackageFilePtr& file) {
+  const boost::weak_ptr<PackageFile> weak(file);
+  stream->setReadiness([weak]() -> uint32_t {
+    const PackageFilePtr live = weak.lock();
+    const size_t room = live ? live->room() : std::numeric_limits<size_t>::max();
+    return static_cast<uint32_t>(std::min<size_t>(room, std::numeric_limits<uint32_t>::max()));
+  });
 }
 
 bool PackageDownload::handleOpened(FB::StreamOpenedEvent* /*evt*/, FB::BrowserStream* stream) {

@@ -61,6 +61,9 @@ class PackageDownload : public FB::DefaultBrowserStreamHandler {
   // Checks the announced length and makes the file, once; false, after
   // ending the download, when either fails.
   bool ready(FB::BrowserStream* stream);
+  // The browser holds the package's bytes back while the file's writer has
+  // no room for them, instead of its main thread waiting until there is.
+  static void holdBackWhileWriting(FB::BrowserStream* stream, const PackageFilePtr& file);
   // The one report of the end; later calls do nothing.
   void end(bool success);
 

@@ -81,7 +81,7 @@ int unlinkUnheldFile(const std::string& path) {
 
 }  // namespace
 
-PackageFile::PackageFile(const std::string& folder, uint64_t maxBytes, bool hashes)
+PackageFile::PackageFile(const std::string& folder, uint64_t maxBytes, bool hashes, size_t ringSize)
     : m_maxBytes(maxBytes) {
   if (isSymbolicLink(folder)) {
     throw std::runtime_error("the downloads folder " + folder + " is a symbolic link");
@@ -91,7 +91,7 @@ PackageFile::PackageFile(const std::string& folder, uint64_t maxBytes, bool hash
     throw std::runtime_error("could not create a package file in " + folder + ": " +
                              strerror(errno));
   }
-  m_writer.reset(new PackageWriter(m_fd, hashes));
+  m_writer.reset(new PackageWriter(m_fd, hashes, ringSize));
 }
 
 PackageFile::~PackageFile() {

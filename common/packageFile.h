@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,9 +35,11 @@ namespace zvk {
 class PackageFile {
  public:
   // A new, empty partial file in `folder`, which must exist and not be a
-  // symbolic link; writes past `maxBytes` fail. Throws std::runtime_error
-  // with the reason when the file cannot be made.
-  PackageFile(const std::string& folder, uint64_t maxBytes, bool hashes);
+  // symbolic link; writes past `maxBytes` fail; the bytes pass through a
+  // ring of `ringSize` (PackageWriter). Throws std::runtime_error with the
+  // reason when the file cannot be made.
+  PackageFile(const std::string& folder, uint64_t maxBytes, bool hashes,
+              size_t ringSize = PackageWriter::kDefaultRingSize);
   ~PackageFile();
   PackageFile(const PackageFile&) = delete;
   PackageFile& operator=(const PackageFile&) = delete;
@@ -46,6 +49,9 @@ class PackageFile {
   // themselves happen a moment later: a failed one is told by the next
   // call, or by finish().
   bool write(size_t offset, const uint8_t* data, size_t length);
+  // How many bytes write() takes now without waiting for the writes before
+  // (PackageWriter::room).
+  size_t room() { return m_writer ? m_writer->room() : std::numeric_limits<size_t>::max(); }
   // Waits for the writes, then ends the package at `size` bytes and closes
   // it for writing.
   bool finish(size_t size);

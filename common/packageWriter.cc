@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <system_error>
 
 #include "talk/base/logging.h"
@@ -108,6 +109,13 @@ std::string PackageWriter::store(uint64_t offset, const uint8_t* data, size_t le
     m_hasher.reset();
   }
   return std::string();
+}
+
+size_t PackageWriter::room() {
+  if (!m_worker.joinable()) return std::numeric_limits<size_t>::max();
+  boost::mutex::scoped_lock lock(m_mutex);
+  return m_failure.empty() ? m_ringSize - (m_queued - m_written)
+                           : std::numeric_limits<size_t>::max();
 }
 
 bool PackageWriter::finish() {

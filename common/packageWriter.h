@@ -61,6 +61,11 @@ class PackageWriter {
   // Ends the thread without writing the rest of the ring: for a download
   // that failed. Later bytes are refused.
   void stop();
+  // How many bytes add() takes now without a wait: the ring's free room;
+  // as many as there are when bytes are not handed to a thread (none yet,
+  // writing on the deliverer's thread, or the writing ended). Lets the
+  // browser hold bytes back instead of the deliverer waiting for room.
+  size_t room();
   // Why a write failed; empty while none has.
   const std::string& error() const { return m_error; }
 

@@ -83,7 +83,7 @@ NPError NpapiPlugin::DestroyStream(NPStream* stream, NPReason reason) {
 
 int32_t NpapiPlugin::WriteReady(NPStream* stream) {
   NpapiStream* s = streamOf(stream);
-  return s ? static_cast<int32_t>(s->bufferSize()) : -1;
+  return s ? static_cast<int32_t>(s->readyBytes()) : -1;
 }
 
 int32_t NpapiPlugin::Write(NPStream* stream, int32_t offset, int32_t len, void* buffer) {

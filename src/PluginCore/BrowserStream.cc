@@ -1,5 +1,7 @@
 #include "PluginCore/BrowserStream.h"
 
+#include <algorithm>
+
 #include <boost/pointer_cast.hpp>
 
 #include "PluginCore/StreamEvents.h"
@@ -16,6 +18,11 @@ BrowserStream::BrowserStream(const std::string& url, bool cacheRequested, bool s
 BrowserStream::~BrowserStream() {
   StreamDestroyedEvent evt(this);
   dispatchEvent(&evt);
+}
+
+uint32_t BrowserStream::readyBytes() const {
+  const uint32_t size = bufferSize();
+  return m_readiness ? std::min(size, m_readiness()) : size;
 }
 
 BrowserStreamPtr BrowserStream::sharedSelf() {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
 
 #include "PluginCore/PluginEventSource.h"
@@ -57,6 +58,16 @@ class BrowserStream : public PluginEventSource {
   virtual void setBufferSize(uint32_t size) { m_bufferSize = size; }
   virtual void setLength(uint32_t length) { m_length = length; }
 
+  // A sink that takes bytes at its own pace (say, handing them to a thread
+  // of its own) tells how many it takes now; 0 asks the browser to offer
+  // them again later instead of holding its main thread until there is
+  // room. Empty: bufferSize() bytes at any time. Main thread.
+  typedef boost::function<uint32_t()> Readiness;
+  void setReadiness(const Readiness& readiness) { m_readiness = readiness; }
+  // What the browser is told the stream takes now: bufferSize(), or less
+  // while the readiness says so.
+  uint32_t readyBytes() const;
+
  private:
   std::string m_url;
   bool m_seekableRequested;
@@ -69,6 +80,7 @@ class BrowserStream : public PluginEventSource {
   bool m_completed = false;
   bool m_open = false;
   std::string m_headers;
+  Readiness m_readiness;
 };
 
 }  // namespace FB

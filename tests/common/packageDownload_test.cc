@@ -49,7 +49,7 @@ class PackageDownloadTest : public ::testing::Test {
         host, FB::BrowserStreamRequest("http://h/p.tgz"),
         [this, bound] {
           ++filesMade;
-          return boost::make_shared<PackageFile>(folder.path(), bound, true);
+          return boost::make_shared<PackageFile>(folder.path(), bound, true, ringSize);
         },
         bound, [this](float percent) { progress.push_back(percent); },
         [this](bool success, const PackageFilePtr& file) {
@@ -64,6 +64,7 @@ class PackageDownloadTest : public ::testing::Test {
   std::vector<float> progress;
   int ends = 0;
   int filesMade = 0;
+  size_t ringSize = PackageWriter::kDefaultRingSize;
   bool succeeded = false;
   PackageFilePtr finished;
 };
@@ -84,6 +85,23 @@ TEST_F(PackageDownloadTest, KeepsBytesPastTheAnnouncedLengthAndHashesThem) {
   EXPECT_TRUE(*hash == PackageHasher::hashOf(reinterpret_cast<const uint8_t*>("abcdefgh"), 8));
   finished.reset();
   EXPECT_EQ(0u, entryCount(folder.path())) << "a finished file nobody took is removed";
+}
+
+// While the file's writer holds bytes it has not written yet, the browser is
+// told it may send only what the writer's ring still has room for (a ring
+// of 64 KiB: bytes under an eighth of it wait there for more); once the
+// download has ended, no limit of ours holds the stream back.
+TEST_F(PackageDownloadTest, TheBrowserMaySendOnlyWhatTheWritersRingHasRoomFor) {
+  ringSize = 64 << 10;
+  stream_test::HandStreamPtr stream = start(0);
+  stream->open();
+  EXPECT_EQ(stream->bufferSize(), stream->readyBytes()) << "nothing handed over yet";
+  stream->deliver(std::string(5000, 'x'), 0);
+  EXPECT_EQ(ringSize - 5000, stream->readyBytes());
+  stream->complete(true);
+  ASSERT_TRUE(succeeded);
+  EXPECT_EQ(std::string(5000, 'x'), contentOf(finished->path()));
+  EXPECT_EQ(stream->bufferSize(), stream->readyBytes());
 }
 
 TEST_F(PackageDownloadTest, EveryEndButACompleteOneLeavesNoFile) {

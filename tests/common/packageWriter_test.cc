@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,26 @@ TEST_F(PackageWriterTest, AFailedWriteIsToldToTheDelivererAndEndsTheWriting) {
     EXPECT_FALSE(writer.error().empty());
   }
   close(readOnly);
+}
+
+// The room the writer reports is what add() takes without a wait: the
+// ring's free part while bytes wait in it, all of it again once they are
+// written, and no limit when no thread holds bytes.
+TEST_F(PackageWriterTest, ItsRoomIsTheRingsFreePartWhileItsThreadWrites) {
+  const size_t unlimited = std::numeric_limits<size_t>::max();
+  const std::vector<uint8_t> package = packageOf(40000);
+  PackageWriter writer(fd, true, 64 << 10);
+  EXPECT_EQ(unlimited, writer.room()) << "no bytes yet";
+  // Under an eighth of the ring the thread waits for more.
+  ASSERT_TRUE(deliver(&writer, package, 1000, 0, 5000));
+  EXPECT_EQ((64u << 10) - 5000, writer.room());
+  ASSERT_TRUE(deliver(&writer, package, 1000, 5000, package.size()));
+  // Written down to less than a batch, which waits for more or the end.
+  ASSERT_TRUE(zvk_test::waitUntil("the ring written out but for under a batch",
+                                  [&writer] { return writer.room() > (56u << 10); }));
+  ASSERT_TRUE(writer.finish());
+  EXPECT_EQ(unlimited, writer.room()) << "finished";
+  EXPECT_TRUE(content() == package);
 }
 
 TEST_F(PackageWriterTest, StoppedMidPackageItEndsItsThreadAndTakesNoMore) {

@@ -1,7 +1,9 @@
 #include "support/fakebrowser/streams.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/bind/bind.hpp>
@@ -13,8 +15,12 @@
 namespace fakebrowser {
 namespace {
 
-// A plug-in that takes nothing this many rounds in a row is given up on.
-const int kMostStalls = 1000;
+// A plug-in that takes nothing is offered the bytes again a moment later, as
+// a browser's retry timer would (a plug-in whose own thread is catching up
+// needs the time); one that takes nothing this many rounds in a row, some
+// five seconds, is given up on.
+const int kMostStalls = 5000;
+const std::chrono::milliseconds kStallPause(1);
 
 std::string headersFor(const std::string& url, const Resource& resource) {
   if (!boost::starts_with(url, "http://") && !boost::starts_with(url, "https://"))
@@ -157,10 +163,7 @@ void StreamServer::deliver(TransferPtr t) {
   if (t->state != Transfer::kOpen) return;
   if (taken < 0) return finish(t, NPRES_NETWORK_ERR);
   if (taken == 0) {
-    if (++t->stalls >= kMostStalls) {
-      browser_.notice("stream " + t->url + ": the plug-in took no data, given up");
-      return finish(t, NPRES_NETWORK_ERR);
-    }
+    if (!pauseAfterStall(t)) return;
   } else {
     t->stalls = 0;
     t->offset += static_cast<uint32_t>(taken);
@@ -169,15 +172,22 @@ void StreamServer::deliver(TransferPtr t) {
   queue(t, &StreamServer::deliver);
 }
 
+bool StreamServer::pauseAfterStall(TransferPtr t) {
+  if (++t->stalls >= kMostStalls) {
+    browser_.notice("stream " + t->url + ": the plug-in took no data, given up");
+    finish(t, NPRES_NETWORK_ERR);
+    return false;
+  }
+  std::this_thread::sleep_for(kStallPause);
+  return true;
+}
+
 void StreamServer::deliverRange(TransferPtr t, uint32_t offset, uint32_t length) {
   if (t->state != Transfer::kOpen || length == 0) return;
   int32_t taken = writeRound(t, offset, length);
   if (t->state != Transfer::kOpen) return;
   if (taken < 0) return finish(t, NPRES_NETWORK_ERR);
-  if (taken == 0 && ++t->stalls >= kMostStalls) {
-    browser_.notice("stream " + t->url + ": the plug-in took no data, given up");
-    return finish(t, NPRES_NETWORK_ERR);
-  }
+  if (taken == 0 && !pauseAfterStall(t)) return;
   if (taken > 0) t->stalls = 0;
   uint32_t done = static_cast<uint32_t>(taken);
   browser_.tasks().post(

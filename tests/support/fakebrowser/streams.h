@@ -107,6 +107,9 @@ class StreamServer {
   void deliverRange(TransferPtr t, uint32_t offset, uint32_t length);
   // One WriteReady/Write round from offset; returns bytes taken or -1.
   int32_t writeRound(TransferPtr t, uint32_t offset, uint32_t limit);
+  // A round in which the plug-in took nothing: a pause before the next, or,
+  // once it has taken nothing for too long, the transfer's end (false).
+  bool pauseAfterStall(TransferPtr t);
   void complete(TransferPtr t);
   void finish(TransferPtr t, NPReason reason);
   void notify(TransferPtr t, NPReason reason);
